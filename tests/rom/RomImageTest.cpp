@@ -1,0 +1,79 @@
+#include "FileError.h"
+#include "RomImage.h"
+#include "TestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace testimages;
+using rom::RomImage;
+
+TEST(RomImage, LoadsTheWholeFile)
+{
+    TempFolder folder;
+    const auto bytes = makeBytes('R', kOneMiB + 3);
+    writeFile(folder / "red.gb", bytes);
+
+    RomImage image;
+    image.load(folder / "red.gb");
+
+    ASSERT_EQ(image.size(), static_cast<rom::Offset>(bytes.size()));
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.bytes().begin()));
+}
+
+TEST(RomImage, ReadsOutsideTheImageYieldNoValue)
+{
+    const RomImage image(std::vector<std::uint8_t>{1, 2, 3});
+    EXPECT_EQ(image.readByte(0), 1);
+    EXPECT_EQ(image.readByte(2), 3);
+    EXPECT_EQ(image.readByte(3), std::nullopt);
+    EXPECT_EQ(image.readByte(-1), std::nullopt);
+    EXPECT_EQ(image.readByte(INT32_MAX), std::nullopt);
+}
+
+TEST(RomImage, WritesOutsideTheImageAreRefusedAndNeverGrowIt)
+{
+    RomImage image(std::vector<std::uint8_t>{1, 2, 3});
+    image.writeByte(2, 9);
+    EXPECT_THROW(image.writeByte(3, 9), rom::OutsideImageError);
+    EXPECT_THROW(image.writeByte(-1, 9), rom::OutsideImageError);
+    EXPECT_EQ(image.size(), 3);
+    EXPECT_EQ(image.readByte(2), 9);
+}
+
+// Each case is a file the load must refuse; the image keeps what it held.
+TEST(RomImage, AFailedLoadLeavesTheImageAsItWas)
+{
+    TempFolder folder;
+    writeFile(folder / "regular", {1, 2});
+    std::filesystem::create_directory(folder / "a folder");
+    {
+        // Sparse, so the test costs no disk space.
+        const int fd = ::open((folder / "huge.gb").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{1} << 31), 0);
+        ::close(fd);
+    }
+    const std::vector<std::filesystem::path> unreadable{
+        folder / "missing.gb",
+        folder / "a folder",
+        folder / "regular" / "below a file.gb",
+        folder / "huge.gb",
+    };
+    for (const auto& file : unreadable) {
+        SCOPED_TRACE(file);
+        RomImage image = makeImage('Y', 0x200);
+        try {
+            image.load(file);
+            ADD_FAILURE() << "the load succeeded";
+        } catch (const rom::FileError& error) {
+            EXPECT_EQ(error.file(), file);
+            EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos);
+            EXPECT_FALSE(error.reason().empty());
+        }
+        EXPECT_EQ(image.size(), 0x200);
+        EXPECT_EQ(image.readByte(0x13C), 'Y');
+    }
+}
