@@ -1,0 +1,51 @@
+#include "SpeciesTable.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+TEST(SpeciesTable, KnownRowsJoinNameIndexAndCode)
+{
+    struct Case {
+        int index;
+        const char* name;
+        std::uint8_t code;
+    };
+    const Case cases[] = {
+        {0, "Missingno.", 0x00}, {1, "Bulbasaur", 0x99}, {29, "Nidoran (f)", 0x0F},
+        {32, "Nidoran (m)", 0x03}, {83, "Farfetch'd", 0x40}, {112, "Rhydon", 0x01},
+        {122, "Mr. Mime", 0x2A}, {150, "Mewtwo", 0x83}, {151, "Mew", 0x15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rom::speciesTable()[c.index].name, c.name);
+        EXPECT_EQ(rom::speciesIndexToCode(c.index), c.code);
+        EXPECT_EQ(rom::codeToSpeciesIndex(c.code, std::nullopt), c.index);
+    }
+}
+
+TEST(SpeciesTable, EveryCodeRoundTripsAndNamesOneSpecies)
+{
+    std::set<std::uint8_t> codes;
+    for (int index = 0; index < rom::kSpeciesCount; ++index) {
+        const auto code = rom::speciesIndexToCode(index);
+        codes.insert(code);
+        EXPECT_EQ(rom::codeToSpeciesIndex(code, 5), index);
+    }
+    EXPECT_EQ(codes.size(), 152u);
+}
+
+TEST(SpeciesTable, ACodeWithoutARowKeepsTheCurrentSelection)
+{
+    for (const std::uint8_t code : {0x1F, 0x20, 0x32, 0xBF, 0xFF}) {
+        SCOPED_TRACE(int(code));
+        EXPECT_EQ(rom::codeToSpeciesIndex(code, 42), 42);
+        EXPECT_EQ(rom::codeToSpeciesIndex(code, std::nullopt), std::nullopt);
+    }
+}
+
+TEST(SpeciesTable, AnIndexOutsideTheListHasNoCode)
+{
+    EXPECT_THROW(rom::speciesIndexToCode(-1), std::out_of_range);
+    EXPECT_THROW(rom::speciesIndexToCode(152), std::out_of_range);
+}
