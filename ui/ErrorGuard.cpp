@@ -1,7 +1,8 @@
 #include "ErrorGuard.h"
 
+#include "Prompts.h"
+
 #include <QApplication>
-#include <QMessageBox>
 
 #include <cstdlib>
 
@@ -30,9 +31,10 @@ void handleError(std::exception_ptr failure) noexcept
         return;
     } catch (...) {
     }
-    const auto choice = QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
-                                              messageOf(failure), QMessageBox::Ok | QMessageBox::Cancel);
-    if (choice == QMessageBox::Cancel) std::_Exit(EXIT_FAILURE);
+    const auto choice = prompts().error(QApplication::activeWindow(), QApplication::applicationName(), messageOf(failure));
+    // Cancel ends the program at once, as the box promises: nothing more of
+    // the failed command or the event loop runs.
+    if (choice == Prompts::ErrorChoice::Cancel) std::_Exit(EXIT_FAILURE);
 }
 
 } // namespace ui
