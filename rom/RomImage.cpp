@@ -20,6 +20,16 @@ constexpr std::size_t kMaxImageSize = std::numeric_limits<Offset>::max();
 
 std::string systemReason(int error) { return std::strerror(error); }
 
+// A failed system call inside the save, carrying its errno.
+struct SystemCallFailed {
+    int error;
+};
+
+void check(bool succeeded)
+{
+    if (!succeeded) throw SystemCallFailed{errno};
+}
+
 // Closes a descriptor on every path out of a function.
 class FileDescriptor {
 public:
@@ -41,6 +51,16 @@ private:
     int fd_;
 };
 
+// One read() that is retried when a signal interrupts it; 0 at the end.
+std::size_t readSome(int fd, std::uint8_t* into, std::size_t count)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, into, count);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) throw SystemCallFailed{errno};
+    }
+}
+
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& file)
 {
     const auto fail = [&](int error) -> FileError { return FileError("read", file, systemReason(error)); };
@@ -57,26 +77,20 @@ std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& file)
     try {
         bytes.resize(static_cast<std::size_t>(info.st_size));
         std::size_t filled = 0;
-        // Read to the real end, which may differ from the size fstat saw.
-        for (;;) {
-            if (filled == bytes.size()) {
-                if (bytes.size() >= kMaxImageSize) {
-                    std::uint8_t probe;
-                    const ssize_t more = ::read(fd.get(), &probe, 1);
-                    if (more < 0 && errno == EINTR) continue;
-                    if (more < 0) throw fail(errno);
-                    if (more == 0) break;
-                    throw fail(EFBIG);
-                }
-                bytes.resize(std::min(kMaxImageSize, std::max<std::size_t>(4096, bytes.size() * 2)));
-            }
-            const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw fail(errno);
+        while (filled < bytes.size()) {
+            const std::size_t got = readSome(fd.get(), bytes.data() + filled, bytes.size() - filled);
             if (got == 0) break;
-            filled += static_cast<std::size_t>(got);
+            filled += got;
         }
         bytes.resize(filled);
+        // A file that grew since fstat is read on to its real end.
+        std::uint8_t more[4096];
+        while (const std::size_t got = readSome(fd.get(), more, sizeof more)) {
+            if (bytes.size() + got > kMaxImageSize) throw fail(EFBIG);
+            bytes.insert(bytes.end(), more, more + got);
+        }
+    } catch (const SystemCallFailed& failed) {
+        throw fail(failed.error);
     } catch (const std::bad_alloc&) {
         throw FileError("read", file, "There is not enough memory to hold it");
     }
@@ -106,8 +120,8 @@ void writeAll(int fd, std::span<const std::uint8_t> bytes)
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written < 0) throw errno;
-        if (written == 0) throw ENOSPC;
+        if (written < 0) throw SystemCallFailed{errno};
+        if (written == 0) throw SystemCallFailed{ENOSPC};
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
 }
@@ -140,18 +154,18 @@ void RomImage::save(const std::filesystem::path& file) const
         // file being replaced; a new file gets the usual default.
         struct stat previous {};
         if (::stat(target.c_str(), &previous) == 0) {
-            if (::fchmod(fd.get(), previous.st_mode & 07777) != 0) throw errno;
+            check(::fchmod(fd.get(), previous.st_mode & 07777) == 0);
             [[maybe_unused]] const int ignored = ::fchown(fd.get(), previous.st_uid, previous.st_gid);
-        } else if (::fchmod(fd.get(), 0666 & ~currentUmask()) != 0) {
-            throw errno;
+        } else {
+            check(::fchmod(fd.get(), 0666 & ~currentUmask()) == 0);
         }
         writeAll(fd.get(), bytes_);
-        if (::fsync(fd.get()) != 0) throw errno;
-        if (fd.close() != 0) throw errno;
-        if (::rename(temporaryName.c_str(), target.c_str()) != 0) throw errno;
-    } catch (int error) {
+        check(::fsync(fd.get()) == 0);
+        check(fd.close() == 0);
+        check(::rename(temporaryName.c_str(), target.c_str()) == 0);
+    } catch (const SystemCallFailed& failed) {
         ::unlink(temporaryName.c_str());
-        throw FileError("write", file, systemReason(error));
+        throw FileError("write", file, systemReason(failed.error));
     }
 
     // Make the rename itself durable. The new content is already in place,
