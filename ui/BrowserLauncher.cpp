@@ -42,7 +42,8 @@ QString browserCommandLine(const DefaultBrowser& browser, const QString& url)
 void openInBrowser(const QString& url)
 {
     const DefaultBrowser browser = findDefaultBrowser();
-    qCDebug(lcBrowser).noquote() << QStringLiteral("Path=") + browser.path + QStringLiteral(" Params=") + browser.params;
+    const QString line = QStringLiteral("Path=") + browser.path + QStringLiteral(" Params=") + browser.params;
+    qCDebug(lcBrowser).noquote() << line;
     startDetached(browserCommandLine(browser, url));
 }
 

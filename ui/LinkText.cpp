@@ -50,6 +50,8 @@ void LinkText::paintEvent(QPaintEvent* event)
     QStylePainter painter(this);
     QStyleOptionFocusRect option;
     option.initFrom(this);
+    const QRect textArea = style()->itemTextRect(fontMetrics(), contentsRect(), int(alignment()), true, text());
+    option.rect = textArea.adjusted(-1, 0, 1, 0);
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 
