@@ -23,6 +23,12 @@ static void loadPictures()
 
 namespace {
 
+// Three lines kept apart by CR LF; a label breaks the line there. The last
+// one is our thanks.
+const char kDescription[] = "A tool to edit the in-game trades in\r\n"
+                            "Pokémon Red, Blue and Yellow ROMs.\r\n"
+                            "Thanks to everyone who charts these games.";
+
 QFont calibri(int pixels)
 {
     QFont font(QStringLiteral("Calibri"));
@@ -46,6 +52,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     loadPictures();
     form->setupUi(this);
 
+    // A fixed dialog whose title bar has the window menu and close button only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint);
     setFixedSize(388, 210);
@@ -61,10 +68,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     paint(form->Shape1, QPalette::Window, Qt::black);
 
     form->Label2->setText(QString::fromUtf8(ui::kCreditText));
-    // The description's lines are kept apart by CR LF; a label breaks the line there.
-    form->Label3->setText(QStringLiteral("A tool to edit the in-game trades in\r\n"
-                                      "Pokémon Red, Blue and Yellow ROMs.\r\n"
-                                      "Thanks to everyone who charts these games."));
+    form->Label3->setText(QString::fromUtf8(kDescription));
     // The labels size themselves to their text from their top-left corner.
     for (QLabel* label : {form->Label1, form->Label2, form->Label3}) label->adjustSize();
 
