@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace ui {
+
+// A browser program and its parameter template, in which "%s" stands for the
+// address to open.
+struct DefaultBrowser {
+    QString path;
+    QString params;
+};
+
+// The first of the usual browser starters found in PATH (xdg-open first),
+// with the template "%s"; an empty path when none is there.
+DefaultBrowser findDefaultBrowser();
+
+// `params` with its first "%s" replaced by `url`; a template without "%s"
+// gets `url` in front of it, with no space between.
+QString fillParams(QString params, const QString& url);
+
+// The browser's path, one space and the filled-in template.
+QString browserCommandLine(const DefaultBrowser& browser, const QString& url);
+
+// Opens `url` in the default browser without waiting for it. Writes one
+// diagnostic line to the logging category "kelvane.browser" (debug level,
+// off unless Qt's logging rules switch it on). Throws std::system_error
+// when the browser cannot be started.
+void openInBrowser(const QString& url);
+
+} // namespace ui
