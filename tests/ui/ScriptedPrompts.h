@@ -24,8 +24,9 @@ public:
     ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
 
     std::vector<Box> boxes;
-    // What the open dialog returns, one answer per showing; nothing cancels.
-    std::deque<std::optional<QString>> chosenFiles;
+    // What the open dialog returns, one answer per showing; an empty name,
+    // or no answer left, cancels.
+    std::deque<QString> chosenFiles;
     std::vector<ui::OpenFileRequest> openRequests;
     ErrorChoice errorAnswer = ErrorChoice::Ok;
 
@@ -50,8 +51,9 @@ public:
     {
         openRequests.push_back(request);
         if (chosenFiles.empty()) return std::nullopt;
-        auto answer = chosenFiles.front();
+        const QString answer = chosenFiles.front();
         chosenFiles.pop_front();
+        if (answer.isEmpty()) return std::nullopt;
         return answer;
     }
 };
