@@ -8,7 +8,6 @@
 #include "Unit2.h"
 
 #include <QFile>
-#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
