@@ -2,7 +2,8 @@
 
 namespace ui {
 
-// The one-line credit shown in the main window's status bar and the about window.
+// The one-line credit shown in the main window's status bar and in the about
+// window.
 inline constexpr char kCreditText[] = "Kelvane by the Marrowick team";
 
 } // namespace ui

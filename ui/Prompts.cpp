@@ -1,12 +1,13 @@
 #include "Prompts.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace ui {
 
 namespace {
 
-class MessageBoxes final : public Prompts {
+class RealDialogs final : public Prompts {
 public:
     void warning(QWidget* parent, const QString& caption, const QString& text) override
     {
@@ -21,15 +22,32 @@ public:
         const auto choice = QMessageBox::critical(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel);
         return choice == QMessageBox::Cancel ? ErrorChoice::Cancel : ErrorChoice::Ok;
     }
+    void refusal(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        QMessageBox::critical(parent, caption, text, QMessageBox::Cancel);
+    }
+    std::optional<QString> openFile(QWidget* parent, const OpenFileRequest& request) override
+    {
+        QFileDialog dialog(parent, request.title, request.folder, request.filter);
+        // Qt's own dialog everywhere, so a typed name of a missing file is
+        // returned on every desktop; the patterns stay out of the filter box.
+        dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setSizeGripEnabled(true);
+        if (!request.presetName.isEmpty()) dialog.selectFile(request.presetName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
 };
 
-MessageBoxes realBoxes;
-Prompts* current = &realBoxes;
+RealDialogs realDialogs;
+Prompts* current = &realDialogs;
 
 } // namespace
 
 Prompts& prompts() { return *current; }
 
-void setPrompts(Prompts* replacement) { current = replacement ? replacement : &realBoxes; }
+void setPrompts(Prompts* replacement) { current = replacement ? replacement : &realDialogs; }
 
 } // namespace ui

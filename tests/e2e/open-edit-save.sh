@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# End to end, on a private X server: open a synthetic Red ROM through the real
+# file dialog, type a nickname, save with Ctrl+S, dismiss the message, quit
+# with Alt+F4, and check the file on disk.
+#   open-edit-save.sh KELVANE MAKE_TRADE_ROM
+set -euo pipefail
+kelvane=$1
+make_trade_rom=$2
+source "$(dirname "$0")/x-session.sh"
+x_start
+
+rom="$x_workdir/trades.gb"
+"$make_trade_rom" "$rom" R
+cp "$rom" "$x_workdir/before.gb"
+
+# Started in the ROM's folder: the dialog's first folder is the current one.
+(cd "$x_workdir" && exec "$kelvane") &
+kelvane_pid=$!
+x_pids+=("$kelvane_pid")
+
+main=$(x_window '^Kelvane$')
+x_focus "$main"
+xdotool key ctrl+o
+dialog=$(x_window '^Open Pok.*mon Red, Blue or Yellow ROM$')
+x_focus "$dialog"
+xdotool type --delay 10 trades.gb
+xdotool key Return
+x_window_gone '^Open Pok.*mon Red'
+
+# Back in the main window the location list has the focus; the nickname box
+# is three steps further in the tab order.
+x_focus "$main"
+xdotool key Tab Tab Tab ctrl+a
+xdotool type --delay 10 '  Mr Mime'
+xdotool key ctrl+s
+message=$(x_window '^Information$')
+x_focus "$message"
+xdotool key Return
+x_window_gone '^Information$'
+
+x_focus "$main"
+xdotool key alt+F4
+x_exited() { ! kill -0 "$kelvane_pid" 2>/dev/null; }
+x_poll x_exited || x_fail "Kelvane did not quit on Alt+F4"
+wait "$kelvane_pid" || x_fail "Kelvane exited with status $?"
+
+# Route 2 of Red/Blue is the record at 0x71B89; its nickname lies at +3 ... +12.
+# "Mr Mime" loses its leading spaces and is padded with the terminator 0x50.
+nickname=$(od -An -v -tx1 -j $((0x71B89 + 3)) -N 10 "$rom" | tr -s ' \n' ' ')
+expected=" 8c b1 7f 8c a8 ac a4 50 50 50 "
+[ "$nickname" = "$expected" ] || x_fail "nickname bytes are '$nickname', expected '$expected'"
+
+# Nothing else changed: every differing byte lies in those ten.
+first=$((0x71B89 + 3 + 1)) # cmp counts bytes from 1
+last=$((first + 9))
+while read -r position _ _; do
+  [ "$position" -ge "$first" ] && [ "$position" -le "$last" ] || x_fail "byte $((position - 1)) changed"
+done < <(cmp -l "$x_workdir/before.gb" "$rom" || true)
+[ "$(stat -c %s "$rom")" = "$(stat -c %s "$x_workdir/before.gb")" ] || x_fail "the file changed its size"
+echo "PASS"

@@ -1,0 +1,65 @@
+# Shell helpers to run Kelvane on a private Xvfb display and drive it with
+# xdotool. Sourced by the end-to-end test and by scripts/screenshot.sh.
+# Every wait polls often and gives up after a bound.
+
+x_pids=()
+x_workdir=""
+
+# Ends what we started and removes our files; installed as the EXIT trap.
+x_cleanup() {
+  local i pid
+  # Newest first, so the program goes before its X server.
+  for ((i = ${#x_pids[@]} - 1; i >= 0; i--)); do
+    pid=${x_pids[i]}
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  [ -n "$x_workdir" ] && rm -rf "$x_workdir"
+  return 0
+}
+
+x_fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Polls `$@` every 20 ms until it succeeds, for at most $X_TIMEOUT seconds.
+x_poll() {
+  local deadline=$((SECONDS + ${X_TIMEOUT:-20}))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.02
+  done
+}
+
+# Makes a work folder and starts Xvfb on a display it chooses itself (so
+# parallel runs never collide); exports DISPLAY.
+x_start() {
+  x_workdir=$(mktemp -d "${TMPDIR:-/tmp}/kelvane-x-XXXXXX")
+  trap x_cleanup EXIT
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$x_workdir/display" 2>"$x_workdir/xvfb.log" &
+  x_pids+=($!)
+  x_poll test -s "$x_workdir/display" || x_fail "Xvfb did not start: $(cat "$x_workdir/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$x_workdir/display")"
+  unset QT_QPA_PLATFORM
+}
+
+# Prints the id of the visible window whose name matches the regular
+# expression $1, waiting for it to appear.
+x_window() {
+  local found=""
+  x_find() { found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) && [ -n "$found" ]; }
+  x_poll x_find "$1" || x_fail "no window named '$1' appeared"
+  echo "$found"
+}
+
+# Waits until no visible window's name matches $1.
+x_window_gone() {
+  x_none() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+  x_poll x_none "$1" || x_fail "the window named '$1' did not close"
+}
+
+# Gives window $1 the keyboard: with no window manager, nobody else does.
+x_focus() {
+  xdotool windowfocus --sync "$1"
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "GameIdentity.h"
+#include "TradeRecords.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace traderoms {
+
+// One trade as the window shows it, with the bytes the record stores.
+struct Trade {
+    int givenSpecies;   // species list row of +0
+    int offeredSpecies; // species list row of +1
+    std::string nickname;
+};
+
+// The trade that a synthetic ROM holds at `row` of the game's location list:
+// different species and nickname at every row.
+Trade sampleTrade(int row);
+
+// A synthetic 1 MiB ROM of `letter` ('R', 'B' or 'Y') whose every trade
+// record holds sampleTrade(row), its nickname ended by the terminator.
+std::vector<std::uint8_t> makeTradeRom(char letter);
+
+// The record offset of `row` in `game`'s location list.
+rom::Offset recordOffset(rom::Game game, int row);
+
+} // namespace traderoms

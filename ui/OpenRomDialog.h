@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace ui {
+
+// The "Open ROM..." dialog. It refuses a file that a save could not replace
+// and remembers where the last choice was made.
+class OpenRomDialog {
+public:
+    // The chosen file's full name, or nothing when the user cancelled or the
+    // file was refused (after a box saying so).
+    std::optional<QString> execute(QWidget* parent);
+
+private:
+    QString folder_;     // empty until the first choice: the platform's default
+    QString presetName_; // the last choice, until a cancel clears it
+};
+
+} // namespace ui
