@@ -4,7 +4,7 @@
 #include "BrowserLauncher.h"
 #include "DetachedProcess.h"
 #include "Homepage.h"
-#include "Prompts.h"
+#include "ScriptedPrompts.h"
 #include "Unit2.h"
 
 #include <QApplication>
@@ -24,20 +24,6 @@
 namespace {
 
 const QString kUrl = QString::fromUtf8(ui::kHomepageUrl);
-
-// Answers every box with OK and keeps what the error boxes said.
-class RecordingPrompts final : public ui::Prompts {
-public:
-    QStringList errors;
-
-    void warning(QWidget*, const QString&, const QString&) override {}
-    void information(QWidget*, const QString&, const QString&) override {}
-    ErrorChoice error(QWidget*, const QString&, const QString& text) override
-    {
-        errors.append(text);
-        return ErrorChoice::Ok;
-    }
-};
 
 QStringList browserLines;
 
@@ -68,7 +54,7 @@ class BrowserLaunchTest : public QObject {
 
     QTemporaryDir scratch;
     QByteArray savedPath;
-    RecordingPrompts prompts;
+    ScriptedPrompts prompts;
 
     // A folder holding a stand-in xdg-open that writes how it was called to a
     // file, as the count of its arguments and then one argument per line.
@@ -106,7 +92,7 @@ private slots:
     {
         QFile::remove(callRecord());
         browserLines.clear();
-        prompts.errors.clear();
+        prompts.boxes.clear();
         ui::setPrompts(&prompts);
     }
 
@@ -196,7 +182,7 @@ private slots:
         }
 
         QCOMPARE(awaitCall(), (QStringList{"1", kUrl}));
-        QVERIFY(prompts.errors.isEmpty());
+        QVERIFY(prompts.boxes.empty());
         QVERIFY(window.isVisible());
     }
 
@@ -210,8 +196,9 @@ private slots:
 
         QTest::mouseClick(window.findChild<QLabel*>(QStringLiteral("txtURL")), Qt::LeftButton);
 
-        QCOMPARE(prompts.errors.size(), 1);
-        const QString& message = prompts.errors.first();
+        QCOMPARE(prompts.boxes.size(), 1u);
+        QCOMPARE(prompts.boxes.front().kind, QStringLiteral("error"));
+        const QString& message = prompts.boxes.front().text;
         QVERIFY2(message.contains(QStringLiteral("\" ") + kUrl + u'"'), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("system error %1").arg(ENOENT)), qPrintable(message));
         QVERIFY(window.isVisible());
