@@ -20,6 +20,10 @@ x_cleanup() {
 
 x_fail() {
   echo "FAIL: $*" >&2
+  if [ -n "$x_workdir" ] && [ -s "$x_workdir/xvfb.log" ]; then
+    echo "Xvfb said:" >&2
+    tail -n 20 "$x_workdir/xvfb.log" >&2
+  fi
   exit 1
 }
 
@@ -42,6 +46,9 @@ x_start() {
   x_poll test -s "$x_workdir/display" || x_fail "Xvfb did not start: $(cat "$x_workdir/xvfb.log")"
   export DISPLAY=":$(head -n1 "$x_workdir/display")"
   unset QT_QPA_PLATFORM
+  # Only a server that answers a client is ready for the program.
+  x_answers() { xdpyinfo >/dev/null 2>&1; }
+  x_poll x_answers || x_fail "Xvfb on $DISPLAY does not answer"
 }
 
 # Prints the id of the visible window whose name matches the regular
