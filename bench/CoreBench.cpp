@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,6 +259,12 @@ void copyRecordIn(benchmark::State& state, const rom::RomImage& image)
 
 int main(int argc, char** argv)
 {
+    // glibc raises its mmap threshold after each large free, so whether an
+    // image gets fresh pages or reused heap would depend on what ran before.
+    // Pinned at its default, every image is fresh memory, as for the
+    // program's own opens.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+
     bench::initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
