@@ -167,20 +167,18 @@ void readPlainly(benchmark::State& state, const fs::path& file)
     state.counters["heap_peak"] = heapCounter(heapPeakOf(read));
 }
 
-void saveDurably(benchmark::State& state, const fs::path& file, const std::vector<std::uint8_t>& bytes)
+// Times `measured` only, each run of it preceded by an untimed run of
+// `before`. An fsync's cost depends on what the disk did just before, so the
+// saves and their baselines all follow the same untimed save.
+template <typename Measured, typename Before>
+void timeAfter(benchmark::State& state, Measured measured, Before before)
 {
-    const rom::RomImage image(bytes);
-    for (auto _ : state) image.save(file);
-}
-
-void savePlainly(benchmark::State& state, const fs::path& file, const std::vector<std::uint8_t>& bytes)
-{
-    for (auto _ : state) plainSave(file, bytes);
-}
-
-void savePlainlySyncingFolder(benchmark::State& state, const fs::path& file, const std::vector<std::uint8_t>& bytes)
-{
-    for (auto _ : state) plainSaveSyncingFolder(file, bytes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        before();
+        state.ResumeTiming();
+        measured();
+    }
 }
 
 // What the window does when a location is chosen: select the row, look both
@@ -255,6 +253,20 @@ void copyRecordIn(benchmark::State& state, const rom::RomImage& image)
     }
 }
 
+// Loads take micro- to milliseconds, saves milliseconds that scatter widely
+// with fsync, trades nanoseconds.
+void asLoad(benchmark::internal::Benchmark* benchmark)
+{
+    bench::repeat(benchmark->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.05), 15);
+}
+
+void asSave(benchmark::internal::Benchmark* benchmark)
+{
+    bench::repeat(benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.1), 20);
+}
+
+void asTrade(benchmark::internal::Benchmark* benchmark) { bench::repeat(benchmark->MinTime(0.05), 10); }
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -281,27 +293,33 @@ int main(int argc, char** argv)
             plainSave(image, size.bytes);
             // Both read the same file, which stays in the page cache: the
             // figures compare the work done in memory.
-            benchmark::RegisterBenchmark(("load/" + size.name).c_str(), loadAndIdentify, image)
-                ->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.05)->Repetitions(15);
-            benchmark::RegisterBenchmark(("plain_read/" + size.name).c_str(), readPlainly, image)
-                ->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.05)->Repetitions(15);
-            // fsync times scatter widely: many repetitions, compared by median.
-            benchmark::RegisterBenchmark(("save/" + size.name).c_str(), saveDurably,
-                                         folder / ("saved-" + size.name + ".gb"), size.bytes)
-                ->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(20);
-            benchmark::RegisterBenchmark(("plain_save/" + size.name).c_str(), savePlainly,
-                                         folder / ("plain-" + size.name + ".gb"), size.bytes)
-                ->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(20);
-            benchmark::RegisterBenchmark(("plain_save_folder_synced/" + size.name).c_str(), savePlainlySyncingFolder,
-                                         folder / ("plain-synced-" + size.name + ".gb"), size.bytes)
-                ->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(20);
+            asLoad(benchmark::RegisterBenchmark(("load/" + size.name).c_str(), loadAndIdentify, image));
+            asLoad(benchmark::RegisterBenchmark(("plain_read/" + size.name).c_str(), readPlainly, image));
+
+            // Every timed save follows the same untimed one.
+            const auto before = [&bytes = size.bytes, file = folder / ("before-" + size.name + ".gb")] {
+                plainSave(file, bytes);
+            };
+            const auto addSave = [&](const std::string& name, auto save) {
+                asSave(benchmark::RegisterBenchmark((name + "/" + size.name).c_str(),
+                                                    timeAfter<decltype(save), decltype(before)>, save, before));
+            };
+            addSave("save", [image = rom::RomImage(size.bytes), file = folder / ("saved-" + size.name + ".gb")] {
+                image.save(file);
+            });
+            addSave("plain_save", [&bytes = size.bytes, file = folder / ("plain-" + size.name + ".gb")] {
+                plainSave(file, bytes);
+            });
+            addSave("plain_save_folder_synced", [&bytes = size.bytes, file = folder / ("synced-" + size.name + ".gb")] {
+                plainSaveSyncingFolder(file, bytes);
+            });
         }
 
         const rom::RomImage trades(sizes.front().bytes);
-        benchmark::RegisterBenchmark("show_trade", showTrade, std::cref(trades))->MinTime(0.05)->Repetitions(10);
-        benchmark::RegisterBenchmark("copy_record_out", copyRecordOut, std::cref(trades))->MinTime(0.05)->Repetitions(10);
-        benchmark::RegisterBenchmark("save_trade", saveTrade, trades)->MinTime(0.05)->Repetitions(10);
-        benchmark::RegisterBenchmark("copy_record_in", copyRecordIn, std::cref(trades))->MinTime(0.05)->Repetitions(10);
+        asTrade(benchmark::RegisterBenchmark("show_trade", showTrade, std::cref(trades)));
+        asTrade(benchmark::RegisterBenchmark("copy_record_out", copyRecordOut, std::cref(trades)));
+        asTrade(benchmark::RegisterBenchmark("save_trade", saveTrade, trades));
+        asTrade(benchmark::RegisterBenchmark("copy_record_in", copyRecordIn, std::cref(trades)));
 
         return bench::runAndPrintRatios({
             {"load_1MiB", "load/1MiB", "plain_read/1MiB"},

@@ -1,5 +1,6 @@
 #include "RatioReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string_view>
@@ -43,8 +44,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
-            medians_.insert_or_assign(run.run_name.function_name, run);
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" && !run.error_occurred) {
+            fastest_.insert_or_assign(run.run_name.function_name, run);
         }
     }
 }
@@ -58,10 +59,10 @@ void RatioReporter::printRatios(std::ostream& out) const
     };
     std::vector<Line> lines;
     for (const Comparison& comparison : comparisons_) {
-        const auto subject = medians_.find(comparison.subject);
-        const auto baseline = medians_.find(comparison.baseline);
+        const auto subject = fastest_.find(comparison.subject);
+        const auto baseline = fastest_.find(comparison.baseline);
         // A comparison left out by --benchmark_filter has nothing to show.
-        if (subject == medians_.end() || baseline == medians_.end()) continue;
+        if (subject == fastest_.end() || baseline == fastest_.end()) continue;
         const auto value = [&](const Run& run) {
             return comparison.counter.empty() ? nanoseconds(run) : double(run.counters.at(comparison.counter));
         };
@@ -69,7 +70,7 @@ void RatioReporter::printRatios(std::ostream& out) const
     }
 
     char row[160];
-    out << "\nMedians, each figure beside its baseline:\n";
+    out << "\nFastest repetitions, each figure beside its baseline:\n";
     std::snprintf(row, sizeof row, "%-28s %-22s %12s   %-22s %12s\n", "comparison", "figure", "", "baseline", "");
     out << row;
     for (const Line& line : lines) {
@@ -85,6 +86,13 @@ void RatioReporter::printRatios(std::ostream& out) const
         out << row;
     }
     out.flush();
+}
+
+benchmark::internal::Benchmark* repeat(benchmark::internal::Benchmark* benchmark, int count)
+{
+    return benchmark->Repetitions(count)->ComputeStatistics("min", [](const std::vector<double>& values) {
+        return *std::min_element(values.begin(), values.end());
+    });
 }
 
 void initialize(int& argc, char** argv)

@@ -9,10 +9,12 @@
 
 namespace bench {
 
-// One figure beside its baseline from the same run: the median of `subject`
-// over the median of `baseline`, printed as "ratio <name> <value>". Times are
-// real (wall-clock) time per iteration; a comparison that names a counter
-// compares that user counter instead.
+// One figure beside its baseline from the same run: the fastest repetition of
+// `subject` over the fastest of `baseline`, printed as "ratio <name> <value>".
+// On a shared machine other work only ever adds time, so the fastest
+// repetition is the closest to the code's own cost; medians of fsync times
+// scatter by half from run to run. Times are real (wall-clock) time per
+// iteration; a comparison that names a counter compares that counter instead.
 struct Comparison {
     std::string name;
     std::string subject;
@@ -20,8 +22,8 @@ struct Comparison {
     std::string counter = {};
 };
 
-// The usual console report, keeping the median of every benchmark so that the
-// comparisons can be printed once the run is over.
+// The usual console report, keeping the fastest repetition of every benchmark
+// so that the comparisons can be printed once the run is over.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     explicit RatioReporter(std::vector<Comparison> comparisons);
@@ -34,8 +36,11 @@ public:
 
 private:
     std::vector<Comparison> comparisons_;
-    std::map<std::string, Run> medians_;
+    std::map<std::string, Run> fastest_;
 };
+
+// Runs `benchmark` `count` times and adds the "min" aggregate the ratios use.
+benchmark::internal::Benchmark* repeat(benchmark::internal::Benchmark* benchmark, int count);
 
 // Parses the benchmark flags, with our defaults in front so that flags given
 // on the command line win: repetitions interleaved at random, so that drift

@@ -87,10 +87,10 @@ int main(int argc, char** argv)
     const QSize size = mainWindowSize();
     showAndPaint(*makeBareWindow(size));
 
-    benchmark::RegisterBenchmark("main_window_start", startMainWindow)
-        ->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(15);
-    benchmark::RegisterBenchmark("bare_window_start", startBareWindow, size)
-        ->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(15);
+    bench::repeat(benchmark::RegisterBenchmark("main_window_start", startMainWindow)
+        ->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1), 15);
+    bench::repeat(benchmark::RegisterBenchmark("bare_window_start", startBareWindow, size)
+        ->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1), 15);
 
     return bench::runAndPrintRatios({{"window_start", "main_window_start", "bare_window_start"}});
 }

@@ -23,5 +23,5 @@ for program in "${programs[@]}"; do
   (cd build-bench && "./bench/$program" "$@") | tee "$logs/$program.log" | grep -v '^ratio '
 done
 echo
-echo "Ratios (figure / baseline, medians of the same run):"
+echo "Ratios (figure / baseline, fastest repetitions of the same run):"
 cat "$logs"/*.log | grep '^ratio '
