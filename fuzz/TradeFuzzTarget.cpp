@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the ROM core as a cartridge image and drives it as
 // the window does: identify the game, check the table, show every trade and
-// save one into each record. Everything the core reads is checked against the
+// save into each record. Everything the core reads is checked against the
 // raw bytes, and everything it writes against what should have changed.
 //
 // The input is the image. Its first byte also tells how many of the bytes
@@ -47,15 +47,13 @@ constexpr std::uint8_t kUnknownCharacter = 0x25;
 constexpr rom::Offset kWrittenSpan = rom::kNicknameByte + rom::kNicknameLength;
 
 // What the image must hold: the input, with every write the core accepted on
-// top. Kept as the written bytes only, so that no input is copied twice.
+// top. Holds only the written bytes, so the input is not copied again.
 class ExpectedImage {
 public:
     explicit ExpectedImage(std::span<const std::uint8_t> input)
         : input_(input)
     {
     }
-
-    std::size_t size() const { return input_.size(); }
 
     bool holds(std::int64_t offset, std::int64_t count) const
     {
@@ -197,7 +195,7 @@ void saveTrade(rom::RomImage& image, ExpectedImage& expected, rom::Offset offset
           "trimming drops exactly the leading bytes of value 0x20 or less");
 
     const rom::NicknamePieces pieces = rom::splitNickname(trimmed);
-    rom::NicknameCodes codes = rom::nicknameToCodes(pieces);
+    const rom::NicknameCodes codes = rom::nicknameToCodes(pieces);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         check(pieces[i] == (i < trimmed.size() ? trimmed.substr(i, 1) : "@"), "pieces are the padded text's bytes");
         check(codes[i] == codeOfPiece(pieces[i]), "each piece gets the highest matching code, else 0x25");
@@ -291,8 +289,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rom::RomImage image(std::vector<std::uint8_t>(input.begin(), input.end()));
     ExpectedImage expected(input);
 
-    const std::size_t typedLength = size == 0 ? 0 : std::min<std::size_t>(data[0] % (kMaxTypedLength + 1), size - 1);
-    const std::string typed(reinterpret_cast<const char*>(data) + (size == 0 ? 0 : 1), typedLength);
+    const auto typedBytes =
+        input.empty() ? input : input.subspan(1, std::min<std::size_t>(input[0] % (kMaxTypedLength + 1), size - 1));
+    const std::string typed(typedBytes.begin(), typedBytes.end());
 
     const std::optional<rom::Game> game = rom::identifyGame(image);
     check(game == gameOfLetter(expected.at(kIdentificationByte)), "the game is named by byte 0x13C alone");
