@@ -1,0 +1,343 @@
+// Speed (and, for loading, memory) of the ROM core, each figure beside a
+// baseline measured in the same run: loading against a plain read of the
+// file, the durable save against a plain write + fsync + rename, and showing
+// or saving a trade against a raw copy of the record's bytes.
+#include "GameIdentity.h"
+#include "HeapCounter.h"
+#include "NicknameCodec.h"
+#include "RatioReport.h"
+#include "RomImage.h"
+#include "SpeciesTable.h"
+#include "TradeRecords.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kOneMiB = 1 << 20;
+constexpr rom::Game kGame = rom::Game::Red;
+
+[[noreturn]] void failed(const std::string& what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// A Red-shaped image: a byte pattern, 'R' at the identification byte, and a
+// trade with a terminated nickname in every record of the Red/Blue table.
+std::vector<std::uint8_t> makeImageBytes(std::size_t size)
+{
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    bytes[0x13C] = 'R';
+    rom::RomImage image(std::move(bytes));
+    int species = 1;
+    for (const auto& location : rom::tradeLocations(kGame)) {
+        rom::writeTrade(image, location.recordOffset, rom::speciesIndexToCode(species),
+                        rom::speciesIndexToCode(species + 1), rom::nicknameToCodes(rom::splitNickname("Mr Mime")));
+        species += 2;
+    }
+    return {image.bytes().begin(), image.bytes().end()};
+}
+
+// The folder the benchmarks read and write in, inside the current folder so
+// that fsync meets the disk the build lives on. Removed at the end.
+class BenchFolder {
+public:
+    BenchFolder()
+    {
+        std::string pattern = (fs::current_path() / "kelvane-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) failed("mkdtemp");
+        path_ = pattern;
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+    ~BenchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+void writeAll(int fd, std::span<const std::uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) failed("write");
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+}
+
+// Baseline of the load: what any program does to get a file into memory.
+std::vector<std::uint8_t> plainRead(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) failed("open");
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) failed("fstat");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) failed("read");
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// Baseline of the durable save: a new file beside the target, written,
+// synced and renamed over it.
+void plainSave(const fs::path& file, std::span<const std::uint8_t> bytes)
+{
+    const fs::path temporary = file.string() + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) failed("open");
+    writeAll(fd, bytes);
+    if (::fsync(fd) != 0) failed("fsync");
+    if (::close(fd) != 0) failed("close");
+    if (::rename(temporary.c_str(), file.c_str()) != 0) failed("rename");
+}
+
+// The plain save plus an fsync of the folder, which makes the rename itself
+// durable. Shows how much of the durable save's extra time is that one call.
+void plainSaveSyncingFolder(const fs::path& file, std::span<const std::uint8_t> bytes)
+{
+    plainSave(file, bytes);
+    const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) failed("open folder");
+    if (::fsync(folder) != 0) failed("fsync folder");
+    ::close(folder);
+}
+
+// The most heap one call of `operation` holds at once.
+template <typename Operation>
+double heapPeakOf(Operation operation)
+{
+    const std::size_t before = bench::heapInUse();
+    bench::resetHeapPeak();
+    operation();
+    return static_cast<double>(bench::heapPeak() - before);
+}
+
+benchmark::Counter heapCounter(double bytes)
+{
+    return benchmark::Counter(bytes, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+}
+
+void loadAndIdentify(benchmark::State& state, const fs::path& file)
+{
+    const auto load = [&] {
+        rom::RomImage image;
+        image.load(file);
+        benchmark::DoNotOptimize(rom::identifyGame(image));
+    };
+    for (auto _ : state) load();
+    state.counters["heap_peak"] = heapCounter(heapPeakOf(load));
+}
+
+void readPlainly(benchmark::State& state, const fs::path& file)
+{
+    const auto read = [&] { benchmark::DoNotOptimize(plainRead(file).data()); };
+    for (auto _ : state) read();
+    state.counters["heap_peak"] = heapCounter(heapPeakOf(read));
+}
+
+// Times `measured` only, each run of it preceded by an untimed run of
+// `before`. An fsync's cost depends on what the disk did just before, so the
+// saves and their baselines all follow the same untimed save.
+template <typename Measured, typename Before>
+void timeAfter(benchmark::State& state, Measured measured, Before before)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        before();
+        state.ResumeTiming();
+        measured();
+    }
+}
+
+// What the window does when a location is chosen: select the row, look both
+// species up, decode the nickname and cut it to the box, form the status text.
+// The rows are taken in turn so that every record is shown.
+void showTrade(benchmark::State& state, const rom::RomImage& image)
+{
+    const auto rows = static_cast<int>(rom::tradeLocations(kGame).size());
+    std::optional<int> given;
+    std::optional<int> offered;
+    rom::Offset offset = 0;
+    int row = 0;
+    for (auto _ : state) {
+        offset = rom::selectLocation(kGame, row, offset);
+        const auto species = rom::readTradeSpecies(image, offset);
+        if (species.given) given = rom::codeToSpeciesIndex(*species.given, given);
+        if (species.offered) offered = rom::codeToSpeciesIndex(*species.offered, offered);
+        std::string nickname = rom::firstCharacters(rom::readNickname(image, offset), rom::kNicknameBoxCharacters);
+        std::string status = rom::offsetStatusText(offset);
+        benchmark::DoNotOptimize(given);
+        benchmark::DoNotOptimize(offered);
+        benchmark::DoNotOptimize(nickname.data());
+        benchmark::DoNotOptimize(status.data());
+        row = (row + 1) % rows;
+    }
+}
+
+// Baseline of showing: copying the record's 14 bytes out of the image.
+void copyRecordOut(benchmark::State& state, const rom::RomImage& image)
+{
+    const auto locations = rom::tradeLocations(kGame);
+    std::array<std::uint8_t, rom::kRecordSize> record{};
+    std::size_t row = 0;
+    for (auto _ : state) {
+        std::memcpy(record.data(), image.bytes().data() + locations[row].recordOffset, record.size());
+        benchmark::DoNotOptimize(record.data());
+        benchmark::ClobberMemory();
+        row = (row + 1) % locations.size();
+    }
+}
+
+// What the save command does before writing the file: trim, pad and encode
+// the typed nickname, turn both selections into codes and write the record.
+void saveTrade(benchmark::State& state, rom::RomImage image)
+{
+    const auto locations = rom::tradeLocations(kGame);
+    const std::string typed = "  Mr Mime";
+    std::size_t row = 0;
+    for (auto _ : state) {
+        const std::string trimmed = rom::trimNickname(typed);
+        const rom::NicknameCodes codes = rom::nicknameToCodes(rom::splitNickname(trimmed));
+        rom::writeTrade(image, locations[row].recordOffset, rom::speciesIndexToCode(122),
+                        rom::speciesIndexToCode(25), codes);
+        benchmark::DoNotOptimize(trimmed.data());
+        row = (row + 1) % locations.size();
+    }
+    benchmark::DoNotOptimize(image.bytes().data());
+}
+
+// Baseline of saving a trade: copying the 13 written bytes into a buffer.
+void copyRecordIn(benchmark::State& state, const rom::RomImage& image)
+{
+    const auto locations = rom::tradeLocations(kGame);
+    std::vector<std::uint8_t> bytes(image.bytes().begin(), image.bytes().end());
+    std::array<std::uint8_t, rom::kNicknameByte + rom::kNicknameLength> record{};
+    benchmark::DoNotOptimize(record.data());
+    std::size_t row = 0;
+    for (auto _ : state) {
+        std::memcpy(bytes.data() + locations[row].recordOffset, record.data(), record.size());
+        benchmark::ClobberMemory();
+        row = (row + 1) % locations.size();
+    }
+}
+
+// Loads take micro- to milliseconds, saves milliseconds that scatter widely
+// with fsync, trades nanoseconds.
+void asLoad(benchmark::internal::Benchmark* benchmark)
+{
+    bench::repeat(benchmark->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.05), 15);
+}
+
+void asSave(benchmark::internal::Benchmark* benchmark)
+{
+    bench::repeat(benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.1), 20);
+}
+
+void asTrade(benchmark::internal::Benchmark* benchmark) { bench::repeat(benchmark->MinTime(0.05), 10); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // glibc raises its mmap threshold after each large free, so whether an
+    // image gets fresh pages or reused heap would depend on what ran before.
+    // Pinned at its default, every image is fresh memory, as for the
+    // program's own opens.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+
+    bench::initialize(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    try {
+        const BenchFolder folder;
+        struct Size {
+            std::string name;
+            std::vector<std::uint8_t> bytes;
+        };
+        const std::vector<Size> sizes{{"1MiB", makeImageBytes(kOneMiB)}, {"8MiB", makeImageBytes(8 * kOneMiB)}};
+
+        for (const Size& size : sizes) {
+            const fs::path image = folder / ("image-" + size.name + ".gb");
+            plainSave(image, size.bytes);
+            // Both read the same file, which stays in the page cache: the
+            // figures compare the work done in memory.
+            asLoad(benchmark::RegisterBenchmark(("load/" + size.name).c_str(), loadAndIdentify, image));
+            asLoad(benchmark::RegisterBenchmark(("plain_read/" + size.name).c_str(), readPlainly, image));
+
+            // Every timed save follows the same untimed one.
+            const auto before = [&bytes = size.bytes, file = folder / ("before-" + size.name + ".gb")] {
+                plainSave(file, bytes);
+            };
+            const auto addSave = [&](const std::string& name, auto save) {
+                asSave(benchmark::RegisterBenchmark((name + "/" + size.name).c_str(),
+                                                    timeAfter<decltype(save), decltype(before)>, save, before));
+            };
+            addSave("save", [image = rom::RomImage(size.bytes), file = folder / ("saved-" + size.name + ".gb")] {
+                image.save(file);
+            });
+            addSave("plain_save", [&bytes = size.bytes, file = folder / ("plain-" + size.name + ".gb")] {
+                plainSave(file, bytes);
+            });
+            addSave("plain_save_folder_synced", [&bytes = size.bytes, file = folder / ("synced-" + size.name + ".gb")] {
+                plainSaveSyncingFolder(file, bytes);
+            });
+        }
+
+        const rom::RomImage trades(sizes.front().bytes);
+        asTrade(benchmark::RegisterBenchmark("show_trade", showTrade, std::cref(trades)));
+        asTrade(benchmark::RegisterBenchmark("copy_record_out", copyRecordOut, std::cref(trades)));
+        asTrade(benchmark::RegisterBenchmark("save_trade", saveTrade, trades));
+        asTrade(benchmark::RegisterBenchmark("copy_record_in", copyRecordIn, std::cref(trades)));
+
+        return bench::runAndPrintRatios({
+            {"load_1MiB", "load/1MiB", "plain_read/1MiB"},
+            {"load_8MiB", "load/8MiB", "plain_read/8MiB"},
+            {"load_heap_8MiB", "load/8MiB", "plain_read/8MiB", "heap_peak"},
+            {"load_8MiB_over_1MiB", "load/8MiB", "load/1MiB"},
+            {"plain_read_8MiB_over_1MiB", "plain_read/8MiB", "plain_read/1MiB"},
+            {"save_1MiB", "save/1MiB", "plain_save/1MiB"},
+            {"save_8MiB", "save/8MiB", "plain_save/8MiB"},
+            {"save_1MiB_vs_folder_synced", "save/1MiB", "plain_save_folder_synced/1MiB"},
+            {"save_8MiB_vs_folder_synced", "save/8MiB", "plain_save_folder_synced/8MiB"},
+            {"save_8MiB_over_1MiB", "save/8MiB", "save/1MiB"},
+            {"plain_save_8MiB_over_1MiB", "plain_save/8MiB", "plain_save/1MiB"},
+            {"show_trade_vs_record_copy", "show_trade", "copy_record_out"},
+            {"save_trade_vs_record_copy", "save_trade", "copy_record_in"},
+        });
+    } catch (const std::exception& error) {
+        std::cerr << "benchmark failed: " << error.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the ROM core's libFuzzer target with clang (ASan + UBSan, in
+# build-fuzz/) and fuzzes it for a bounded time, from a freshly generated
+# seed corpus. Fails on any finding; the input that caused it is kept in
+# build-fuzz/findings/.
+#   scripts/fuzz.sh [seconds]   default 60
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+seconds=${1:-60}
+# The seeds are image-sized: every trade record of both tables lies below
+# 0x71CA9, and the seeds run to the next 4 KiB boundary. Longer inputs only
+# add bytes the core never reads, at a cost on every execution.
+max_len=$((0x72000))
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DKELVANE_BUILD_FUZZ=ON -DKELVANE_BUILD_UI=OFF -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-fuzz -j2 --target kelvane_fuzz kelvane_fuzz_seeds
+
+cd build-fuzz
+rm -rf seeds corpus
+mkdir -p corpus findings
+./fuzz/kelvane_fuzz_seeds seeds
+
+# New inputs go to corpus/; a crash, hang or leak ends the run with a
+# non-zero status and leaves its input in findings/.
+./fuzz/kelvane_fuzz corpus seeds \
+  -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+  -reload=0 -artifact_prefix=findings/ -print_final_stats=1
