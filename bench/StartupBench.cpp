@@ -1,18 +1,49 @@
 // Start-up of the main window on the offscreen platform, beside a bare
-// QMainWindow with a menu bar and a status bar of the same size.
+// QMainWindow with a menu bar and a status bar of the same size: creating and
+// showing the window, and creating, showing and opening a ROM through the
+// open command.
+#include "Prompts.h"
 #include "RatioReport.h"
 #include "Unit1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
+
+// Answers the open dialog with one file and every message box with OK.
+class OpenThisFile final : public ui::Prompts {
+public:
+    explicit OpenThisFile(QString file) : file_(std::move(file)) {}
+    void warning(QWidget*, const QString&, const QString&) override {}
+    void information(QWidget*, const QString&, const QString&) override {}
+    ErrorChoice error(QWidget*, const QString&, const QString&) override { return ErrorChoice::Ok; }
+    void refusal(QWidget*, const QString&, const QString&) override {}
+    std::optional<QString> openFile(QWidget*, const ui::OpenFileRequest&) override { return file_; }
+
+private:
+    QString file_;
+};
+
+// A synthetic 1 MiB Red ROM: the identification letter, every record inside.
+QString writeSyntheticRom(const QTemporaryDir& folder)
+{
+    std::vector<char> bytes(1 << 20, 0);
+    bytes[0x13C] = 'R';
+    const QString path = folder.filePath(QStringLiteral("red.gb"));
+    std::ofstream(path.toStdString(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
 
 // The offscreen platform warns at every show that it cannot pass size hints
 // on; that is expected here and would bury the figures.
@@ -37,6 +68,20 @@ void startMainWindow(benchmark::State& state)
     for (auto _ : state) {
         auto window = std::make_unique<TfrmMain>();
         showAndPaint(*window);
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
+// What the user waits for from launch to a ROM on screen.
+void startMainWindowAndOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto window = std::make_unique<TfrmMain>();
+        showAndPaint(*window);
+        window->findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
+        QCoreApplication::processEvents();
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
@@ -87,10 +132,22 @@ int main(int argc, char** argv)
     const QSize size = mainWindowSize();
     showAndPaint(*makeBareWindow(size));
 
+    const QTemporaryDir folder;
+    OpenThisFile prompts(writeSyntheticRom(folder));
+    ui::setPrompts(&prompts);
+
     bench::repeat(benchmark::RegisterBenchmark("main_window_start", startMainWindow)
         ->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1), 15);
     bench::repeat(benchmark::RegisterBenchmark("bare_window_start", startBareWindow, size)
         ->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1), 15);
 
-    return bench::runAndPrintRatios({{"window_start", "main_window_start", "bare_window_start"}});
+    bench::repeat(benchmark::RegisterBenchmark("main_window_start_and_open", startMainWindowAndOpen)
+        ->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1), 15);
+
+    const int result = bench::runAndPrintRatios({
+        {"window_start", "main_window_start", "bare_window_start"},
+        {"window_start_and_open", "main_window_start_and_open", "bare_window_start"},
+    });
+    ui::setPrompts(nullptr);
+    return result;
 }

@@ -145,7 +145,11 @@ void RomImage::save(const std::filesystem::path& file) const
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
 
-    std::string temporaryName = (folder / ("." + target.filename().string() + ".kelvane-XXXXXX")).string();
+    // A hidden name beside the target, so the rename never crosses file systems.
+    std::string hiddenName = ".";
+    hiddenName += target.filename().string();
+    hiddenName += ".kelvane-XXXXXX";
+    std::string temporaryName = (folder / hiddenName).string();
     FileDescriptor fd(::mkostemp(temporaryName.data(), O_CLOEXEC));
     if (fd.get() < 0) throw FileError("write", file, systemReason(errno));
 

@@ -118,11 +118,14 @@ void TfrmMain::setUpStatusBar()
 
 void TfrmMain::setUpSpeciesLists()
 {
+    QStringList names;
+    names.reserve(rom::kSpeciesCount);
+    for (const auto& species : rom::speciesTable()) {
+        names.append(QString::fromUtf8(species.name.data(), static_cast<qsizetype>(species.name.size())));
+    }
     for (QComboBox* list : {cmbyourpoke, cmbtradepoke}) {
         list->setItemDelegate(new FixedHeightDelegate(list));
-        for (const auto& species : rom::speciesTable()) {
-            list->addItem(QString::fromUtf8(species.name.data(), static_cast<qsizetype>(species.name.size())));
-        }
+        list->addItems(names);
         list->setCurrentIndex(-1);
     }
 }
