@@ -98,12 +98,18 @@ std::string trimNickname(std::string_view typed)
     return std::string(typed.substr(start));
 }
 
+std::string padNickname(std::string_view trimmed)
+{
+    std::string padded(trimmed);
+    if (padded.size() < kNicknameLength) padded.resize(kNicknameLength, '@');
+    return padded;
+}
+
 NicknamePieces splitNickname(std::string_view trimmed)
 {
+    const std::string padded = padNickname(trimmed);
     NicknamePieces pieces;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        pieces[i] = i < trimmed.size() ? std::string(1, trimmed[i]) : std::string("@");
-    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i] = std::string(1, padded[i]);
     return pieces;
 }
 

@@ -30,8 +30,12 @@ std::string firstCharacters(std::string_view utf8, std::size_t count);
 // value 0x20 or less); trailing ones stay.
 std::string trimNickname(std::string_view typed);
 
-// The ten one-byte pieces that are encoded: the trimmed text padded with "@"
-// to ten bytes, and only its first ten bytes.
+// The trimmed text padded on the right with "@" to ten bytes; a longer text
+// is not cut.
+std::string padNickname(std::string_view trimmed);
+
+// The ten one-byte pieces that are encoded: the first ten bytes of the padded
+// text.
 using NicknamePieces = std::array<std::string, kNicknameLength>;
 NicknamePieces splitNickname(std::string_view trimmed);
 

@@ -235,8 +235,7 @@ void TfrmMain::encodename()
 {
     const std::string trimmed = rom::trimNickname(txtNickname->text().toStdString());
     txtNickname->setText(QString::fromStdString(trimmed));
-    state_.nickname = trimmed;
-    if (state_.nickname.size() < rom::kNicknameBoxCharacters) state_.nickname.resize(rom::kNicknameBoxCharacters, '@');
+    state_.nickname = rom::padNickname(trimmed);
     state_.pieces = rom::splitNickname(trimmed);
     state_.codes = rom::nicknameToCodes(state_.pieces);
 }

@@ -98,6 +98,13 @@ TEST(NicknameCodec, TrimmingRemovesOnlyLeadingSpacesAndControls)
     EXPECT_EQ(rom::trimNickname("\xC3\xA9 "), "\xC3\xA9 ");
 }
 
+TEST(NicknameCodec, PaddingFillsToTenBytesAndNeverCuts)
+{
+    EXPECT_EQ(rom::padNickname(""), "@@@@@@@@@@");
+    EXPECT_EQ(rom::padNickname("ASH"), "ASH@@@@@@@");
+    EXPECT_EQ(rom::padNickname("ABCDEFGHI\xC3\xA9"), "ABCDEFGHI\xC3\xA9");
+}
+
 TEST(NicknameCodec, WhatIsWrittenReadsBack)
 {
     for (const char* typed : {"Mr Mime", "ASH", "Rex-9!", "A.B,C?:'$"}) {
