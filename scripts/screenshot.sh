@@ -12,17 +12,8 @@ source tests/e2e/x-session.sh
 x_start
 ./build/tests/e2e/make_trade_rom "$x_workdir/trades.gb" R
 
-# The open dialog starts in the program's current folder.
-(cd "$x_workdir" && exec "$root/build/app/kelvane") &
-x_pids+=($!)
-main=$(x_window '^Kelvane$')
-x_focus "$main"
-xdotool key ctrl+o
-dialog=$(x_window '^Open Pok.*mon Red, Blue or Yellow ROM$')
-x_focus "$dialog"
-xdotool type --delay 20 trades.gb
-xdotool key Return
-x_window_gone '^Open Pok.*mon Red'
+x_open_rom "$root/build/app/kelvane" trades.gb
+main=$x_main
 # Let the window repaint after the dialog closed, then take it.
 sleep 0.5
 mkdir -p docs

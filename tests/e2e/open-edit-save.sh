@@ -13,19 +13,9 @@ rom="$x_workdir/trades.gb"
 "$make_trade_rom" "$rom" R
 cp "$rom" "$x_workdir/before.gb"
 
-# Started in the ROM's folder: the dialog's first folder is the current one.
-(cd "$x_workdir" && exec "$kelvane") &
-kelvane_pid=$!
-x_pids+=("$kelvane_pid")
-
-main=$(x_window '^Kelvane$')
-x_focus "$main"
-xdotool key ctrl+o
-dialog=$(x_window '^Open Pok.*mon Red, Blue or Yellow ROM$')
-x_focus "$dialog"
-xdotool type --delay 10 trades.gb
-xdotool key Return
-x_window_gone '^Open Pok.*mon Red'
+x_open_rom "$kelvane" trades.gb
+main=$x_main
+kelvane_pid=$x_kelvane_pid
 
 # Back in the main window the location list has the focus; the nickname box
 # is three steps further in the tab order.

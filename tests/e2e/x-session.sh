@@ -70,3 +70,22 @@ x_window_gone() {
 x_focus() {
   xdotool windowfocus --sync "$1"
 }
+
+# Starts Kelvane ($1) in the work folder, opens $2 (a file there) through the
+# real open dialog, and leaves the main window's id in x_main and the
+# program's pid in x_kelvane_pid.
+x_open_rom() {
+  # Started in the ROM's folder: the dialog's first folder is the current one.
+  (cd "$x_workdir" && exec "$1") &
+  x_kelvane_pid=$!
+  x_pids+=("$x_kelvane_pid")
+  x_main=$(x_window '^Kelvane$')
+  x_focus "$x_main"
+  xdotool key ctrl+o
+  local dialog
+  dialog=$(x_window '^Open Pok.*mon Red, Blue or Yellow ROM$')
+  x_focus "$dialog"
+  xdotool type --delay 10 "$2"
+  xdotool key Return
+  x_window_gone '^Open Pok.*mon Red'
+}
