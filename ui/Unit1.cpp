@@ -167,10 +167,11 @@ void TfrmMain::mnuOpenClick()
 
     // Loaded aside first: a file that cannot be read leaves the image, the
     // game, the save target and the window as they were.
+    const std::filesystem::path file = QFile::encodeName(*chosen).toStdString();
     rom::RomImage loaded;
-    loaded.load(QFile::encodeName(*chosen).toStdString());
+    loaded.load(file);
 
-    state_.saveTarget = QFile::encodeName(*chosen).toStdString();
+    state_.saveTarget = file;
     state_.game.reset();
     state_.image = std::move(loaded);
     const auto game = rom::identifyGame(*state_.image);
