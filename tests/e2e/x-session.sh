@@ -41,7 +41,9 @@ x_poll() {
 x_start() {
   x_workdir=$(mktemp -d "${TMPDIR:-/tmp}/kelvane-x-XXXXXX")
   trap x_cleanup EXIT
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$x_workdir/display" 2>"$x_workdir/xvfb.log" &
+  # -noreset: by default the server resets when its last client leaves (our
+  # readiness probe), and refuses connections while it does.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$x_workdir/display" 2>"$x_workdir/xvfb.log" &
   x_pids+=($!)
   x_poll test -s "$x_workdir/display" || x_fail "Xvfb did not start: $(cat "$x_workdir/xvfb.log")"
   export DISPLAY=":$(head -n1 "$x_workdir/display")"
