@@ -1,94 +1,53 @@
 #include "NicknameCodec.h"
 
+#include "CharacterSets.h"
+
 namespace rom {
 
 namespace {
 
-using CharacterTable = std::array<std::string_view, 256>;
-
-constexpr std::uint8_t kTerminator = 0x50;
 constexpr std::uint8_t kUnknownCharacter = 0x25;
-
-constexpr CharacterTable makeDecodeTable()
-{
-    CharacterTable table{};
-    table.fill("#");
-    table[0x1F] = " ";
-    table[0x4F] = "\r\n";
-    table[0x51] = "\r\n\r\n";
-    table[0x52] = "HIRO";
-    table[0x53] = "GARY";
-    table[0x54] = "POK\u00e9";
-    table[0x55] = "\r\n";
-    table[0x58] = "$";
-    table[0x75] = "\u2026";
-    table[0x7F] = " ";
-    constexpr std::string_view upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    constexpr std::string_view lower = "abcdefghijklmnopqrstuvwxyz";
-    for (std::size_t i = 0; i < 26; ++i) {
-        table[0x80 + i] = upper.substr(i, 1);
-        table[0xA0 + i] = lower.substr(i, 1);
-    }
-    table[0x9C] = ":";
-    constexpr std::array<std::string_view, 6> contractions{"'l", "'m", "'r", "'s", "'t", "'v"};
-    for (std::size_t i = 0; i < contractions.size(); ++i) table[0xD1 + i] = contractions[i];
-    table[0xE0] = "'";
-    table[0xE3] = "-";
-    table[0xE6] = "?";
-    table[0xE7] = "!";
-    table[0xE8] = ".";
-    table[0xF1] = " ";
-    table[0xF4] = ",";
-    constexpr std::string_view digits = "0123456789";
-    for (std::size_t i = 0; i < 10; ++i) table[0xF6 + i] = digits.substr(i, 1);
-    return table;
-}
-
-constexpr CharacterTable makeEncodeTable()
-{
-    CharacterTable table = makeDecodeTable();
-    // "@" pads a short name and so must become the terminator.
-    table[kTerminator] = "@";
-    // A typed space is written as the game's own space 0x7F. 0xF1 reads as a
-    // space in our list but is the game's multiplication sign, and 0x1F is a
-    // layout space; empty entries never match a typed character.
-    table[0x1F] = "";
-    table[0xF1] = "";
-    return table;
-}
-
-constexpr CharacterTable kDecodeTable = makeDecodeTable();
-constexpr CharacterTable kEncodeTable = makeEncodeTable();
+constexpr std::string_view kNoCharacter = "#";
 
 bool startsCharacter(unsigned char byte) { return (byte & 0xC0) != 0x80; }
 
-} // namespace
-
-std::string_view decodeEntry(std::uint8_t code) { return kDecodeTable[code]; }
-std::string_view encodeEntry(std::uint8_t code) { return kEncodeTable[code]; }
-
-std::string readNickname(const RomImage& image, Offset tradeOffset)
+std::size_t countCharacters(std::string_view utf8)
 {
-    std::string text;
-    // The game reads up to the terminator wherever it lies; the image's end
-    // is the one bound we add.
-    for (Offset at = tradeOffset + kNicknameByte;; ++at) {
-        const auto code = image.readByte(at);
-        if (!code || *code == kTerminator) break;
-        text += decodeEntry(*code);
-    }
-    return text;
+    std::size_t count = 0;
+    for (const char byte : utf8) count += startsCharacter(static_cast<unsigned char>(byte)) ? 1 : 0;
+    return count;
 }
 
-std::string firstCharacters(std::string_view utf8, std::size_t count)
+} // namespace
+
+std::size_t characterLength(unsigned char lead)
 {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+std::string_view decodeEntry(CharacterSet set, std::uint8_t code)
+{
+    const std::string_view entry = decodeTable(set)[code];
+    return entry.empty() ? kNoCharacter : entry;
+}
+
+std::string readNickname(const RomImage& image, const Release& release, Offset tradeOffset)
+{
+    std::string text;
     std::size_t characters = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (startsCharacter(static_cast<unsigned char>(utf8[i])) && characters++ == count) {
-            return std::string(utf8.substr(0, i));
-        }
+    // The game reads up to the terminator wherever it lies; past what the
+    // name box shows nothing more is needed.
+    for (Offset at = tradeOffset + kNicknameByte; characters < release.layout.nameChars; ++at) {
+        const auto code = image.readByte(at);
+        if (!code || *code == kTerminator) break;
+        const std::string_view entry = decodeEntry(release.characterSet, *code);
+        text += entry;
+        characters += countCharacters(entry);
     }
-    return std::string(utf8);
+    return text;
 }
 
 std::string trimNickname(std::string_view typed)
@@ -101,7 +60,7 @@ std::string trimNickname(std::string_view typed)
 std::string padNickname(std::string_view trimmed)
 {
     std::string padded(trimmed);
-    if (padded.size() < kNicknameLength) padded.resize(kNicknameLength, '@');
+    if (padded.size() < kEnglishNameLength) padded.resize(kEnglishNameLength, '@');
     return padded;
 }
 
@@ -115,13 +74,35 @@ NicknamePieces splitNickname(std::string_view trimmed)
 
 NicknameCodes nicknameToCodes(const NicknamePieces& pieces)
 {
-    NicknameCodes codes;
-    codes.fill(kUnknownCharacter);
+    const CharacterTable& table = englishEncodeTable();
+    NicknameCodes codes(pieces.size(), kUnknownCharacter);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        for (unsigned code = 0; code < kEncodeTable.size(); ++code) {
-            if (kEncodeTable[code] == pieces[i]) codes[i] = static_cast<std::uint8_t>(code);
+        for (unsigned code = 0; code < table.size(); ++code) {
+            if (table[code] == pieces[i]) codes[i] = static_cast<std::uint8_t>(code);
         }
     }
+    return codes;
+}
+
+bool canWriteCharacter(const Release& release, std::string_view character)
+{
+    if (!writesByCharacter(release.characterSet)) return true;
+    return codeOfCharacter(release.characterSet, character).has_value();
+}
+
+std::optional<NicknameCodes> encodeNickname(const Release& release, std::string_view trimmed)
+{
+    if (!writesByCharacter(release.characterSet)) return nicknameToCodes(splitNickname(trimmed));
+    const auto field = static_cast<std::size_t>(release.layout.nameWritten);
+    NicknameCodes codes;
+    for (std::size_t at = 0; at < trimmed.size() && codes.size() < field;) {
+        const std::size_t length = characterLength(static_cast<unsigned char>(trimmed[at]));
+        const auto code = codeOfCharacter(release.characterSet, trimmed.substr(at, length));
+        if (!code) return std::nullopt;
+        codes.push_back(*code);
+        at += length;
+    }
+    codes.resize(field, kTerminator);
     return codes;
 }
 

@@ -179,11 +179,11 @@ static_assert(codesAreDistinct(kSpeciesTable), "a code must name one species onl
 
 const std::array<Species, kSpeciesCount>& speciesTable() { return kSpeciesTable; }
 
-std::optional<int> codeToSpeciesIndex(std::uint8_t code, std::optional<int> current)
+std::optional<int> codeToSpeciesIndex(std::uint8_t code)
 {
     // Scans every row and lets the last match win, so the answer stays well
     // defined even if a code were ever listed twice.
-    std::optional<int> index = current;
+    std::optional<int> index;
     for (int row = 0; row < kSpeciesCount; ++row) {
         if (kSpeciesTable[static_cast<std::size_t>(row)].code == code) index = row;
     }

@@ -20,9 +20,9 @@ inline constexpr int kSpeciesCount = 152;
 // The 152 rows in list order, the same for all three games.
 const std::array<Species, kSpeciesCount>& speciesTable();
 
-// The index whose code is `code`, or `current` when no row has that code
-// (codes such as 0x1F or 0xBF name no species).
-std::optional<int> codeToSpeciesIndex(std::uint8_t code, std::optional<int> current);
+// The index whose code is `code`; nothing when no row has that code (codes
+// such as 0x1F or 0xBF name no species).
+std::optional<int> codeToSpeciesIndex(std::uint8_t code);
 
 // The code of row `index`; throws std::out_of_range for an index outside
 // 0 ... 151.

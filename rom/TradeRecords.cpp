@@ -2,45 +2,36 @@
 
 #include "FileError.h"
 
-#include <cstdio>
+#include <array>
+#include <stdexcept>
+#include <string>
 
 namespace rom {
 
 namespace {
 
-// Records lie 14 bytes apart from a base; the lists skip some slots and are
-// ordered as the player meets the trades, so the offsets are listed as data.
+// The lists skip some slots and are ordered as the player meets the trades.
 constexpr std::array<TradeLocation, 9> kRedBlueTrades{{
-    {"Route 2", 0x71B89},
-    {"Cerulean City", 0x71BCF},
-    {"Route 5", 0x71BF9},
-    {"Vermillion City", 0x71BB3},
-    {"Route 11", 0x71B7B},
-    {"Route 18", 0x71BC1},
-    {"Cinnabar Island (1)", 0x71BDD},
-    {"Cinnabar Island (2)", 0x71BEB},
-    {"Cinnabar Island (3)", 0x71BA5},
+    {"Route 2", 1},
+    {"Cerulean City", 6},
+    {"Route 5", 9},
+    {"Vermillion City", 4},
+    {"Route 11", 0},
+    {"Route 18", 5},
+    {"Cinnabar Island (1)", 7},
+    {"Cinnabar Island (2)", 8},
+    {"Cinnabar Island (3)", 3},
 }};
 
 constexpr std::array<TradeLocation, 7> kYellowTrades{{
-    {"Route 2", 0x71C2B},
-    {"Route 5", 0x71C9B},
-    {"Route 11", 0x71C1D},
-    {"Route 18", 0x71C63},
-    {"Cinnabar Island (1)", 0x71C7F},
-    {"Cinnabar Island (2)", 0x71C8D},
-    {"Cinnabar Island (3)", 0x71C47},
+    {"Route 2", 1},
+    {"Route 5", 9},
+    {"Route 11", 0},
+    {"Route 18", 5},
+    {"Cinnabar Island (1)", 7},
+    {"Cinnabar Island (2)", 8},
+    {"Cinnabar Island (3)", 3},
 }};
-
-constexpr bool onRecordGrid(const auto& table, Offset base)
-{
-    for (const auto& location : table) {
-        if ((location.recordOffset - base) % kRecordSize != 0) return false;
-    }
-    return true;
-}
-static_assert(onRecordGrid(kRedBlueTrades, 0x71B7B));
-static_assert(onRecordGrid(kYellowTrades, 0x71C1D));
 
 } // namespace
 
@@ -48,6 +39,7 @@ std::span<const TradeLocation> tradeLocations(Game game)
 {
     switch (game) {
     case Game::Red:
+    case Game::Green:
     case Game::Blue: return kRedBlueTrades;
     case Game::Yellow: return kYellowTrades;
     }
@@ -61,17 +53,22 @@ std::vector<std::string_view> locationNames(Game game)
     return names;
 }
 
-Offset selectLocation(Game game, int row, Offset current)
+Offset recordOffset(const Release& release, const TradeLocation& location)
 {
-    const auto table = tradeLocations(game);
-    if (row < 0 || static_cast<std::size_t>(row) >= table.size()) return current;
-    return table[static_cast<std::size_t>(row)].recordOffset;
+    return release.tableOffset + location.slot * release.layout.recordSize;
 }
 
-bool holdsEveryTradeRecord(const RomImage& image, Game game)
+Offset selectLocation(const Release& release, int row, Offset current)
 {
-    for (const auto& location : tradeLocations(game)) {
-        if (!image.holds(location.recordOffset, kRecordSize)) return false;
+    const auto table = tradeLocations(release.game);
+    if (row < 0 || static_cast<std::size_t>(row) >= table.size()) return current;
+    return recordOffset(release, table[static_cast<std::size_t>(row)]);
+}
+
+bool holdsEveryTradeRecord(const RomImage& image, const Release& release)
+{
+    for (const auto& location : tradeLocations(release.game)) {
+        if (!image.holds(recordOffset(release, location), release.layout.recordSize)) return false;
     }
     return true;
 }
@@ -82,29 +79,27 @@ TradeSpecies readTradeSpecies(const RomImage& image, Offset tradeOffset)
             image.readByte(tradeOffset + kOfferedSpeciesByte)};
 }
 
-void writeTrade(RomImage& image, Offset tradeOffset,
+void writeTrade(RomImage& image, Offset tradeOffset, const RecordLayout& layout,
                 std::optional<std::uint8_t> given,
                 std::optional<std::uint8_t> offered,
-                const NicknameCodes& nickname)
+                const std::optional<NicknameCodes>& nickname)
 {
+    if (nickname && nickname->size() != static_cast<std::size_t>(layout.nameWritten)) {
+        throw std::invalid_argument("A name of " + std::to_string(nickname->size()) + " codes does not fit a field of " +
+                                    std::to_string(layout.nameWritten) + ".");
+    }
     // Check the whole span first so that a record past the end is refused
     // without writing half of it.
-    if (!image.holds(tradeOffset, kNicknameByte + kNicknameLength)) {
+    if (!image.holds(tradeOffset, kNicknameByte + layout.nameWritten)) {
         throw OutsideImageError("The trade record at offset " + std::to_string(tradeOffset) +
                                 " lies outside the ROM image.");
     }
     if (given) image.writeByte(tradeOffset + kGivenSpeciesByte, *given);
     if (offered) image.writeByte(tradeOffset + kOfferedSpeciesByte, *offered);
-    for (Offset i = 0; i < kNicknameLength; ++i) {
-        image.writeByte(tradeOffset + kNicknameByte + i, nickname[static_cast<std::size_t>(i)]);
+    if (!nickname) return;
+    for (Offset i = 0; i < layout.nameWritten; ++i) {
+        image.writeByte(tradeOffset + kNicknameByte + i, (*nickname)[static_cast<std::size_t>(i)]);
     }
-}
-
-std::string offsetStatusText(Offset tradeOffset)
-{
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(tradeOffset));
-    return std::string("Trade Data Offset: $") + hex;
 }
 
 } // namespace rom

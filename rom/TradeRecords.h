@@ -1,44 +1,51 @@
 #pragma once
 
 #include "GameIdentity.h"
+#include "Release.h"
 #include "RomImage.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
+#include <vector>
 
 namespace rom {
 
+// A trade the user can choose: its name in the location list and its slot in
+// the release's trade table.
 struct TradeLocation {
     std::string_view name;
-    Offset recordOffset;
+    int slot;
 };
 
-// Layout of one trade record, relative to its offset. Byte +2 and byte +13
-// belong to the game and are never written.
-inline constexpr Offset kRecordSize = 14;
+// Where a record keeps its parts, relative to its offset. Every other byte
+// (the dialog byte +2, the end of a western record) belongs to the game.
 inline constexpr Offset kGivenSpeciesByte = 0;
 inline constexpr Offset kOfferedSpeciesByte = 1;
 inline constexpr Offset kNicknameByte = 3;
-inline constexpr Offset kNicknameLength = 10;
 
-using NicknameCodes = std::array<std::uint8_t, kNicknameLength>;
+// Ends a name shorter than its field, and pads the rest of the field.
+inline constexpr std::uint8_t kTerminator = 0x50;
 
-// The trade locations offered to the user, in list order. Red and Blue share
-// one table; Yellow has its own.
+// The name bytes a save writes: the release layout's nameWritten codes.
+using NicknameCodes = std::vector<std::uint8_t>;
+
+// The trade locations offered to the user, in list order. Yellow has its own
+// list; Red, Green and Blue share one.
 std::span<const TradeLocation> tradeLocations(Game game);
 std::vector<std::string_view> locationNames(Game game);
 
-// The record offset of `row` in the game's list, or `current` when `row` is
-// not a row of that list (for instance -1, no selection).
-Offset selectLocation(Game game, int row, Offset current);
+// The offset of the record of `location` in the release's table.
+Offset recordOffset(const Release& release, const TradeLocation& location);
 
-// True when every byte (+0 ... +13) of every record of the game's table lies
-// inside the image; a truncated ROM fails this.
-bool holdsEveryTradeRecord(const RomImage& image, Game game);
+// The record offset of `row` in the release's list, or `current` when `row`
+// is not a row of that list (for instance -1, no selection).
+Offset selectLocation(const Release& release, int row, Offset current);
+
+// True when every byte of every listed record lies inside the image; a
+// truncated ROM fails this.
+bool holdsEveryTradeRecord(const RomImage& image, const Release& release);
 
 struct TradeSpecies {
     std::optional<std::uint8_t> given;   // +0, "Your Pokémon"
@@ -46,15 +53,13 @@ struct TradeSpecies {
 };
 TradeSpecies readTradeSpecies(const RomImage& image, Offset tradeOffset);
 
-// Writes +0, then +1, then the ten nickname codes at +3 ... +12. A species
-// left empty keeps its stored byte. Throws OutsideImageError, before writing
-// anything, when the record's bytes do not all lie inside the image.
-void writeTrade(RomImage& image, Offset tradeOffset,
+// Writes +0, then +1, then the name codes from +3. Whatever is left empty
+// keeps its stored bytes. Throws OutsideImageError, before writing anything,
+// when the record's bytes do not all lie inside the image, and
+// std::invalid_argument for codes that do not fill the layout's name.
+void writeTrade(RomImage& image, Offset tradeOffset, const RecordLayout& layout,
                 std::optional<std::uint8_t> given,
                 std::optional<std::uint8_t> offered,
-                const NicknameCodes& nickname);
-
-// "Trade Data Offset: $" followed by the offset in upper-case hex.
-std::string offsetStatusText(Offset tradeOffset);
+                const std::optional<NicknameCodes>& nickname);
 
 } // namespace rom

@@ -1,8 +1,9 @@
 #include "Unit1.h"
 
-#include "CharacterLimitValidator.h"
 #include "Credits.h"
 #include "ErrorGuard.h"
+#include "NicknameCodec.h"
+#include "NicknameValidator.h"
 #include "Prompts.h"
 #include "SpeciesTable.h"
 #include "Unit2.h"
@@ -21,6 +22,8 @@ const QString kInvalidRom = QStringLiteral("Invalid ROM");
 const QString kInvalidRomWarning =
     QStringLiteral("Invalid ROM.\r\nPlease select a Pok\u00e9mon Red, Blue or Yellow ROM.");
 const QString kSaved = QStringLiteral("Trade Data saved successfully!");
+const QString kUnwritableNickname =
+    QStringLiteral("The nickname holds a character this game cannot write.\r\nPlease change it and save again.");
 
 constexpr int kMenuBarHeight = 20;
 constexpr int kStatusBarHeight = 23;
@@ -38,20 +41,34 @@ public:
     }
 };
 
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
 // The list row that shows `code`. A code no species has shows no selection,
 // rather than the species of the location viewed before.
 int speciesRow(std::optional<std::uint8_t> code)
 {
     if (!code) return -1;
-    return rom::codeToSpeciesIndex(*code, std::nullopt).value_or(-1);
+    return rom::codeToSpeciesIndex(*code).value_or(-1);
 }
 
-// The code of the list's selection; none when nothing is selected, so that
-// the stored byte stays as it is.
-std::optional<std::uint8_t> selectedSpeciesCode(const QComboBox* list)
+// The code to write for a species list: none when the user left its row as
+// it was shown, so that the stored byte stays exactly as it is.
+std::optional<std::uint8_t> changedSpeciesCode(const QComboBox* list, int shownRow)
 {
-    if (list->currentIndex() < 0) return std::nullopt;
+    if (list->currentIndex() < 0 || list->currentIndex() == shownRow) return std::nullopt;
     return rom::speciesIndexToCode(list->currentIndex());
+}
+
+QString offsetStatusText(rom::Offset offset)
+{
+    return QStringLiteral("Trade Data Offset: $") + QString::number(offset, 16).toUpper();
+}
+
+QString foreignReleaseWarning(const rom::Release& release)
+{
+    return QStringLiteral("This is the %1 release of %2. Kelvane edits the English, French, German, Spanish and "
+                          "Italian releases.")
+        .arg(fromUtf8(rom::languageName(release.language)), fromUtf8(rom::gameName(release.game)));
 }
 
 } // namespace
@@ -81,7 +98,10 @@ TfrmMain::TfrmMain(QWidget* parent)
     setUpStatusBar();
     setUpSpeciesLists();
     lstLocation->setItemDelegate(new FixedHeightDelegate(lstLocation));
-    txtNickname->setValidator(new ui::CharacterLimitValidator(rom::kNicknameBoxCharacters, txtNickname));
+    nicknameRules_ = new ui::NicknameValidator(txtNickname);
+    // Until a ROM is loaded, the English games' rules.
+    nicknameRules_->setRules(static_cast<qsizetype>(rom::knownReleases().front().layout.nameChars), {});
+    txtNickname->setValidator(nicknameRules_);
     connectHandlers();
     showNoTrade(kNoRom);
 }
@@ -121,7 +141,7 @@ void TfrmMain::setUpSpeciesLists()
     QStringList names;
     names.reserve(rom::kSpeciesCount);
     for (const auto& species : rom::speciesTable()) {
-        names.append(QString::fromUtf8(species.name.data(), static_cast<qsizetype>(species.name.size())));
+        names.append(fromUtf8(species.name));
     }
     for (QComboBox* list : {cmbyourpoke, cmbtradepoke}) {
         list->setItemDelegate(new FixedHeightDelegate(list));
@@ -166,27 +186,31 @@ void TfrmMain::mnuOpenClick()
     if (!chosen) return;
 
     // Loaded aside first: a file that cannot be read leaves the image, the
-    // game, the save target and the window as they were.
+    // release, the save target and the window as they were.
     const std::filesystem::path file = QFile::encodeName(*chosen).toStdString();
     rom::RomImage loaded;
     loaded.load(file);
 
     state_.saveTarget = file;
-    state_.game.reset();
+    state_.release = nullptr;
     state_.image = std::move(loaded);
-    const auto game = rom::identifyGame(*state_.image);
+    const rom::Release* release = rom::identifyRelease(*state_.image);
 
     // A ROM cut short before one of its trade records is no ROM we can edit.
-    if (!game || !rom::holdsEveryTradeRecord(*state_.image, *game)) {
-        ui::prompts().warning(this, QStringLiteral("Warning"), kInvalidRomWarning);
-        state_.image.reset();
-        showNoTrade(kInvalidRom);
+    if (!release || !rom::holdsEveryTradeRecord(*state_.image, *release)) {
+        refuseRom(kInvalidRomWarning);
+        return;
+    }
+    if (!release->editable) {
+        refuseRom(foreignReleaseWarning(*release));
         return;
     }
 
-    state_.game = game;
-    const auto name = rom::gameName(*game);
-    setPanelText(1, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    state_.release = release;
+    setPanelText(1, QString::fromStdString(rom::releaseName(*release)));
+    nicknameRules_->setRules(static_cast<qsizetype>(release->layout.nameChars), [release](QStringView character) {
+        return rom::canWriteCharacter(*release, character.toUtf8().toStdString());
+    });
     mnuSave->setEnabled(true);
     GroupBox1->setEnabled(true);
     GroupBox2->setEnabled(true);
@@ -194,21 +218,26 @@ void TfrmMain::mnuOpenClick()
     {
         const QSignalBlocker quiet(lstLocation);
         lstLocation->clear();
-        for (const auto location : rom::locationNames(*game)) {
-            lstLocation->addItem(QString::fromUtf8(location.data(), static_cast<qsizetype>(location.size())));
-        }
+        for (const auto location : rom::locationNames(release->game)) lstLocation->addItem(fromUtf8(location));
     }
     selectLocationRow(0);
     lstLocationClick();
 }
 
+void TfrmMain::refuseRom(const QString& warning)
+{
+    ui::prompts().warning(this, QStringLiteral("Warning"), warning);
+    state_.image.reset();
+    showNoTrade(kInvalidRom);
+}
+
 void TfrmMain::lstLocationClick()
 {
-    if (!state_.image || !state_.game) return;
-    state_.offset = rom::selectLocation(*state_.game, lstLocation->currentRow(), state_.offset);
+    if (!state_.image || !state_.release) return;
+    state_.offset = rom::selectLocation(*state_.release, lstLocation->currentRow(), state_.offset);
     gettrades();
-    showNickname(rom::readNickname(*state_.image, state_.offset));
-    setPanelText(0, QString::fromStdString(rom::offsetStatusText(state_.offset)));
+    showTrade();
+    setPanelText(0, offsetStatusText(state_.offset));
 }
 
 void TfrmMain::gettrades()
@@ -218,13 +247,29 @@ void TfrmMain::gettrades()
     cmbtradepoke->setCurrentIndex(speciesRow(species.offered));
 }
 
+// Shows the stored name, cut to what the game shows, and remembers the
+// trade as shown.
+void TfrmMain::showTrade()
+{
+    const std::string stored = rom::readNickname(*state_.image, *state_.release, state_.offset);
+    txtNickname->setText(ui::firstCharacters(QString::fromStdString(stored),
+                                             static_cast<qsizetype>(state_.release->layout.nameChars)));
+    state_.shown = {cmbyourpoke->currentIndex(), cmbtradepoke->currentIndex(), txtNickname->text()};
+}
+
 void TfrmMain::mnuSaveClick()
 {
-    if (!state_.image) return;
+    if (!state_.image || !state_.release) return;
+    const bool nicknameEdited = txtNickname->text() != state_.shown.nickname;
     encodename();
+    if (nicknameEdited && !state_.codes) {
+        ui::prompts().warning(this, QStringLiteral("Warning"), kUnwritableNickname);
+        return;
+    }
     const int row = lstLocation->currentRow();
-    rom::writeTrade(*state_.image, state_.offset, selectedSpeciesCode(cmbyourpoke),
-                    selectedSpeciesCode(cmbtradepoke), state_.codes);
+    rom::writeTrade(*state_.image, state_.offset, state_.release->layout,
+                    changedSpeciesCode(cmbyourpoke, state_.shown.givenRow),
+                    changedSpeciesCode(cmbtradepoke, state_.shown.offeredRow), state_.codes);
     // Written before it is reported, so a failed write never shows as saved.
     state_.image->save(state_.saveTarget);
     ui::prompts().information(this, QStringLiteral("Information"), kSaved);
@@ -232,13 +277,15 @@ void TfrmMain::mnuSaveClick()
     lstLocationClick();
 }
 
+// The name codes to write, or none when the box still shows the stored name:
+// an untouched name keeps its bytes, whatever they decode to.
 void TfrmMain::encodename()
 {
+    state_.codes.reset();
+    if (txtNickname->text() == state_.shown.nickname) return;
     const std::string trimmed = rom::trimNickname(txtNickname->text().toStdString());
     txtNickname->setText(QString::fromStdString(trimmed));
-    state_.nickname = rom::padNickname(trimmed);
-    state_.pieces = rom::splitNickname(trimmed);
-    state_.codes = rom::nicknameToCodes(state_.pieces);
+    state_.codes = rom::encodeNickname(*state_.release, trimmed);
 }
 
 void TfrmMain::mnuQuitClick() { close(); }
@@ -272,11 +319,6 @@ void TfrmMain::selectLocationRow(int row)
 {
     const QSignalBlocker quiet(lstLocation);
     lstLocation->setCurrentRow(row);
-}
-
-void TfrmMain::showNickname(const std::string& text)
-{
-    txtNickname->setText(QString::fromStdString(rom::firstCharacters(text, rom::kNicknameBoxCharacters)));
 }
 
 void TfrmMain::setPanelText(int panel, const QString& text) { panels_[panel]->setText(text); }

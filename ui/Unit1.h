@@ -1,8 +1,7 @@
 #pragma once
 
-#include "GameIdentity.h"
-#include "NicknameCodec.h"
 #include "OpenRomDialog.h"
+#include "Release.h"
 #include "RomImage.h"
 #include "TradeRecords.h"
 #include "ui_Unit1.h"
@@ -11,20 +10,30 @@
 
 #include <filesystem>
 #include <optional>
-#include <string>
 
 class QComboBox;
 class QLabel;
 
+namespace ui {
+class NicknameValidator;
+}
+
+// The trade as the window last showed it, so that a save writes only what
+// the user changed since.
+struct ShownTrade {
+    int givenRow = -1;   // -1: the stored code names no species
+    int offeredRow = -1;
+    QString nickname;
+};
+
 // What the main window is editing. One window, so one of these per process.
 struct EditorState {
-    std::optional<rom::RomImage> image; // from the first open until an unsupported file
-    std::optional<rom::Game> game;
-    rom::Offset offset = 0;             // the trade record being edited
-    std::string nickname;               // the padded nickname of the last save
-    rom::NicknamePieces pieces;         // ... split into ten one-byte pieces
-    rom::NicknameCodes codes{};         // ... and their codes
-    std::filesystem::path saveTarget;   // the file of the last open that chose one
+    std::optional<rom::RomImage> image;  // from the first open until an unsupported file
+    const rom::Release* release = nullptr;
+    rom::Offset offset = 0;              // the trade record being edited
+    ShownTrade shown;
+    std::optional<rom::NicknameCodes> codes; // the name codes of the last save; none when it kept the name
+    std::filesystem::path saveTarget;    // the file of the last open that chose one
 };
 
 // The main window: the trade locations, the two species lists and the
@@ -56,11 +65,13 @@ private:
     void run(void (TfrmMain::*handler)());
     void showNoTrade(const QString& gamePanelText);
     void selectLocationRow(int row);
-    void showNickname(const std::string& text);
+    void showTrade();
+    void refuseRom(const QString& warning);
     void setPanelText(int panel, const QString& text);
 
     EditorState state_;
     ui::OpenRomDialog OpenRomDialog1;
+    ui::NicknameValidator* nicknameRules_ = nullptr;
     QLabel* panels_[2] = {};
     int rowBeforePress_ = -1;
 };

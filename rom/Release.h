@@ -1,0 +1,76 @@
+#pragma once
+
+#include "GameIdentity.h"
+#include "RomImage.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace rom {
+
+enum class Language { English, French, German, Spanish, Italian, Japanese };
+
+// The character sets that the releases write names in. French and German
+// share one font, Spanish and Italian another.
+enum class CharacterSet { English, FrenchGerman, SpanishItalian, Japanese };
+
+// Where a trade record keeps its parts, and how long its name may be.
+struct RecordLayout {
+    Offset recordSize;     // bytes from one record to the next
+    Offset nameField;      // the name's bytes from +3, its terminator included
+    Offset nameWritten;    // the name bytes a save writes, from +3
+    std::size_t nameChars; // the most characters the game shows
+};
+
+// The cartridge header fields that tell one release from another.
+struct CartridgeHeader {
+    std::array<std::uint8_t, 16> title;         // 0x134 ... 0x143
+    std::uint8_t destination;                   // 0x14A: 0x00 Japan, 0x01 elsewhere
+    std::uint8_t version;                       // 0x14C
+    std::optional<std::uint16_t> globalChecksum; // 0x14E ... 0x14F; unknown for a few releases
+};
+
+// One official release: everything that differs between them.
+struct Release {
+    Language language;
+    Game game;
+    std::string_view revision;
+    CartridgeHeader header;
+    Offset tableOffset; // the record of slot 0
+    RecordLayout layout;
+    CharacterSet characterSet;
+    // Japanese names have a layout of their own that is not edited yet.
+    bool editable;
+};
+
+// "English", "French", "German", "Spanish", "Italian" or "Japanese".
+std::string_view languageName(Language language);
+
+// The game's name, followed by the language for every release but the
+// English one: "Pokémon Red", "Pokémon Red (French)".
+std::string releaseName(const Release& release);
+
+// Every release we know, English first.
+std::span<const Release> knownReleases();
+
+// The release an image holds:
+// 1. the release whose header fields it carries;
+// 2. a Japanese release, by title and version, for a Japanese header whose
+//    checksum we do not know (a modified Japanese game);
+// 3. the one other-language release of the game named at 0x13C whose trade
+//    table is well formed where the English table is not (a modified
+//    European game keeps its table);
+// 4. otherwise the English release of the game named at 0x13C.
+// Nothing when the byte at 0x13C names no game.
+const Release* identifyRelease(const RomImage& image);
+
+// True when all ten records at `tableOffset` look like trades: both species
+// bytes name one of the 151 species and a terminator ends the name within
+// its field.
+bool isWellFormedTradeTable(const RomImage& image, Offset tableOffset, const RecordLayout& layout);
+
+} // namespace rom

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QValidator>
+
+#include <functional>
+
+class QLineEdit;
+
+namespace ui {
+
+// The nickname box's rules while typing or pasting: at most `limit`
+// characters, counted as Unicode characters (QLineEdit::setMaxLength counts
+// UTF-16 units and can split a character in two), and only characters the
+// game can write. What goes over the limit is dropped from what was just
+// typed, just before the cursor; an edit that brings in a character the game
+// cannot write is refused whole.
+class NicknameValidator : public QValidator {
+public:
+    using CanWrite = std::function<bool(QStringView character)>;
+
+    explicit NicknameValidator(QLineEdit* box);
+
+    // The rules of the loaded release.
+    void setRules(qsizetype limit, CanWrite canWrite);
+
+    State validate(QString& input, int& position) const override;
+
+private:
+    qsizetype unwritableCount(const QString& text) const;
+
+    const QLineEdit* box_;
+    qsizetype limit_ = 0;
+    CanWrite canWrite_;
+};
+
+// The first `count` characters of `text`, never splitting a character.
+QString firstCharacters(const QString& text, qsizetype count);
+
+} // namespace ui
