@@ -138,14 +138,6 @@ const Release* findJapanese(const HeaderReading& reading)
     return found;
 }
 
-const Release& englishRelease(Game game)
-{
-    for (const Release& release : kReleases) {
-        if (release.language == English && release.game == game) return release;
-    }
-    return kReleases.front();
-}
-
 // The other-language release of `game` whose table alone is well formed, if
 // exactly one is.
 const Release* findByTable(const RomImage& image, Game game)
@@ -183,6 +175,15 @@ std::string releaseName(const Release& release)
 }
 
 std::span<const Release> knownReleases() { return kReleases; }
+
+const Release& englishRelease(Game game)
+{
+    for (const Release& release : kReleases) {
+        if (release.language == English && release.game == game) return release;
+    }
+    return kReleases.front();
+}
+
 
 const Release* identifyRelease(const RomImage& image)
 {

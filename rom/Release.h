@@ -57,6 +57,10 @@ std::string releaseName(const Release& release);
 // Every release we know, English first.
 std::span<const Release> knownReleases();
 
+// The English release of `game` (Red, Blue or Yellow), the one every image
+// that no other release claims is edited as.
+const Release& englishRelease(Game game);
+
 // The release an image holds:
 // 1. the release whose header fields it carries;
 // 2. a Japanese release, by title and version, for a Japanese header whose

@@ -1,3 +1,4 @@
+#include "CharacterSets.h"
 #include "NicknameCodec.h"
 #include "TestImages.h"
 
@@ -9,7 +10,11 @@ using rom::NicknameCodes;
 namespace {
 
 constexpr rom::Offset kRecord = 0x71B89;
-constexpr std::uint8_t kEnd = 0x50;
+constexpr std::uint8_t kEnd = rom::kTerminator;
+
+const rom::Release& red() { return rom::englishRelease(rom::Game::Red); }
+
+std::string read(const rom::RomImage& image) { return rom::readNickname(image, red(), kRecord); }
 
 // What the save writes for a typed text: trim, pad, split, encode.
 NicknameCodes encode(std::string_view typed)
@@ -60,11 +65,11 @@ TEST(NicknameCodec, EachStoredCodeReadsAsItsEntry)
     };
     for (const auto& [code, text] : cases) {
         SCOPED_TRACE(int(code));
-        EXPECT_EQ(rom::decodeEntry(code), text);
-        EXPECT_EQ(rom::readNickname(imageWithNickname({code, kEnd}), kRecord), text);
+        EXPECT_EQ(rom::decodeEntry(rom::CharacterSet::English, code), text);
+        EXPECT_EQ(read(imageWithNickname({code, kEnd})), text);
     }
-    EXPECT_EQ(rom::decodeEntry(kEnd), "#");
-    EXPECT_EQ(rom::encodeEntry(kEnd), "@");
+    EXPECT_EQ(rom::decodeEntry(rom::CharacterSet::English, kEnd), "#");
+    EXPECT_EQ(rom::englishEncodeTable()[kEnd], "@");
 }
 
 TEST(NicknameCodec, TypedTextBecomesTenCodes)
@@ -87,6 +92,7 @@ TEST(NicknameCodec, TypedTextBecomesTenCodes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(encode(c.typed), c.codes);
+        EXPECT_EQ(rom::encodeNickname(red(), rom::trimNickname(c.typed)), c.codes);
     }
 }
 
@@ -110,60 +116,124 @@ TEST(NicknameCodec, WhatIsWrittenReadsBack)
     for (const char* typed : {"Mr Mime", "ASH", "Rex-9!", "A.B,C?:'$"}) {
         SCOPED_TRACE(typed);
         auto image = makeImage('R');
-        rom::writeTrade(image, kRecord, std::nullopt, std::nullopt, encode(typed));
-        EXPECT_EQ(rom::readNickname(image, kRecord), typed);
+        rom::writeTrade(image, kRecord, red().layout, std::nullopt, std::nullopt, encode(typed));
+        EXPECT_EQ(read(image), typed);
     }
     auto image = makeImage('R');
-    rom::writeTrade(image, kRecord, std::nullopt, std::nullopt, encode("AB@CD"));
-    EXPECT_EQ(rom::readNickname(image, kRecord), "AB");
-    rom::writeTrade(image, kRecord, std::nullopt, std::nullopt, encode("\xC3\xA9"));
-    EXPECT_EQ(rom::readNickname(image, kRecord), "##");
+    rom::writeTrade(image, kRecord, red().layout, std::nullopt, std::nullopt, encode("AB@CD"));
+    EXPECT_EQ(read(image), "AB");
+    rom::writeTrade(image, kRecord, red().layout, std::nullopt, std::nullopt, encode("\xC3\xA9"));
+    EXPECT_EQ(read(image), "##");
 }
 
 TEST(NicknameCodec, ATenCharacterNameHasNoTerminatorAndLeavesByte13)
 {
     auto image = makeImage('R');
     const auto byte13 = image.readByte(kRecord + 13);
-    rom::writeTrade(image, kRecord, std::nullopt, std::nullopt, encode("ABCDEFGHIJ"));
+    rom::writeTrade(image, kRecord, red().layout, std::nullopt, std::nullopt, encode("ABCDEFGHIJ"));
     for (int i = 3; i <= 12; ++i) EXPECT_NE(image.readByte(kRecord + i), kEnd);
     EXPECT_EQ(image.readByte(kRecord + 13), byte13);
 }
 
-TEST(NicknameCodec, TheReaderGoesOnToTheTerminatorWhereverItLies)
+TEST(NicknameCodec, TheReaderStopsOnceItHoldsWhatTheGameShows)
 {
-    // Eleven letters, the terminator at +14.
-    const auto image = imageWithNickname({0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, kEnd});
-    const auto text = rom::readNickname(image, kRecord);
-    EXPECT_EQ(text, "ABCDEFGHIJK");
-    EXPECT_EQ(rom::firstCharacters(text, rom::kNicknameBoxCharacters), "ABCDEFGHIJ");
-
-    const auto hiro = rom::readNickname(imageWithNickname({0x52, 0x52, 0x52, kEnd}), kRecord);
-    EXPECT_EQ(hiro, "HIROHIROHIRO");
-    EXPECT_EQ(rom::firstCharacters(hiro, rom::kNicknameBoxCharacters), "HIROHIROHI");
-    EXPECT_EQ(rom::readNickname(imageWithNickname({0x54, kEnd}), kRecord), "POK\xC3\xA9");
+    struct Case {
+        std::vector<std::uint8_t> stored;
+        std::string_view read;
+    };
+    const Case cases[] = {
+        // No terminator in the field: the reader stops at ten characters.
+        {{0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, kEnd}, "ABCDEFGHIJ"},
+        // A code of several characters may take it past ten; the box cuts.
+        {{0x52, 0x52, 0x52, 0x52, kEnd}, "HIROHIROHIRO"},
+        {{0x54, kEnd}, "POK\xC3\xA9"},
+        {{0x80, kEnd, 0x81, kEnd}, "A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        EXPECT_EQ(read(imageWithNickname(c.stored)), c.read);
+    }
 }
 
 TEST(NicknameCodec, TheReaderStopsAtTheEndOfTheImage)
 {
     std::vector<std::uint8_t> bytes(kRecord + 6, 0x80);
-    EXPECT_EQ(rom::readNickname(rom::RomImage(bytes), kRecord), "AAA");
-    EXPECT_EQ(rom::readNickname(rom::RomImage(std::vector<std::uint8_t>(kRecord + 3, 0x80)), kRecord), "");
-    EXPECT_EQ(rom::readNickname(rom::RomImage{}, kRecord), "");
+    EXPECT_EQ(read(rom::RomImage(bytes)), "AAA");
+    EXPECT_EQ(read(rom::RomImage(std::vector<std::uint8_t>(kRecord + 3, 0x80))), "");
+    EXPECT_EQ(read(rom::RomImage{}), "");
 }
 
-TEST(NicknameCodec, TheBoxCutCountsCharactersNotBytes)
+namespace {
+
+const rom::Release& releaseIn(rom::Language language)
 {
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"", ""},
-        {"ABCDEFGHIJ", "ABCDEFGHIJ"},
-        {"ABCDEFGHIJK", "ABCDEFGHIJ"},
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
-        {"ABCDEFGHI\xF0\x9F\x98\x80Z", "ABCDEFGHI\xF0\x9F\x98\x80"},
-        {"POK\xC3\xA9POK\xC3\xA9POK\xC3\xA9", "POK\xC3\xA9POK\xC3\xA9PO"},
-        {"\r\n\r\nABCDEFGH", "\r\n\r\nABCDEF"},
-    };
-    for (const auto& [text, shown] : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(rom::firstCharacters(text, rom::kNicknameBoxCharacters), shown);
+    for (const rom::Release& release : rom::knownReleases()) {
+        if (release.language == language) return release;
     }
+    throw std::runtime_error("no release in that language");
+}
+
+} // namespace
+
+TEST(NicknameCodec, EuropeanNamesAreWrittenACharacterAtATimeWithTheirOwnCodes)
+{
+    using rom::Language;
+    struct Case {
+        Language language;
+        const char* typed;
+        std::optional<NicknameCodes> codes; // none: a character the game cannot write
+    };
+    const Case cases[] = {
+        {Language::French, "Zo\u00e9", NicknameCodes{0x99, 0xAE, 0xBC, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd}},
+        {Language::German, "J\u00fcrgen", NicknameCodes{0x89, 0xC5, 0xB1, 0xA6, 0xA4, 0xAD, kEnd, kEnd, kEnd, kEnd}},
+        {Language::Spanish, "Pe\u00f1a", NicknameCodes{0x8F, 0xA4, 0xD2, 0xA0, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd}},
+        {Language::Italian, "\u00bfS\u00ec!", NicknameCodes{0xE4, 0x92, 0xD0, 0xE7, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd}},
+        {Language::German, "Stra\u00dfe 9.", NicknameCodes{0x92, 0xB3, 0xB1, 0xA0, 0xBE, 0xA4, 0x7F, 0xFF, 0xE8, kEnd}},
+        {Language::French, "\u00c7a", std::nullopt},  // no capital Ç in the font
+        {Language::French, "Pe\u00f1a", std::nullopt}, // ñ is Spanish and Italian only
+        {Language::Spanish, "Stra\u00dfe", std::nullopt},
+        {Language::German, "AB@CD", std::nullopt},     // "@" is no character of the game
+        {Language::French, "#", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(rom::encodeNickname(releaseIn(c.language), c.typed), c.codes);
+    }
+}
+
+TEST(NicknameCodec, EuropeanNamesReadBackAsTyped)
+{
+    using rom::Language;
+    for (const auto& [language, typed] : {std::pair{Language::French, "Fran\u00e7ois"},
+                                          std::pair{Language::German, "\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df"},
+                                          std::pair{Language::Spanish, "\u00a1Ol\u00e9!"},
+                                          std::pair{Language::Italian, "Nin\u00f2 & Co"}}) {
+        SCOPED_TRACE(typed);
+        const rom::Release& release = releaseIn(language);
+        auto image = makeImage('R');
+        rom::writeTrade(image, kRecord, release.layout, std::nullopt, std::nullopt,
+                        rom::encodeNickname(release, typed));
+        EXPECT_EQ(rom::readNickname(image, release, kRecord), typed);
+    }
+}
+
+TEST(NicknameCodec, OnlyEnglishTakesEveryCharacter)
+{
+    using rom::Language;
+    const rom::Release& english = releaseIn(Language::English);
+    const rom::Release& french = releaseIn(Language::French);
+    const rom::Release& spanish = releaseIn(Language::Spanish);
+    for (const char* character : {"A", " ", "\u00e9", "\u00f1", "@", "#", "\u3042"}) {
+        EXPECT_TRUE(rom::canWriteCharacter(english, character)) << character;
+    }
+    EXPECT_TRUE(rom::canWriteCharacter(french, "\u00e9"));
+    EXPECT_TRUE(rom::canWriteCharacter(french, "\u00df"));
+    EXPECT_FALSE(rom::canWriteCharacter(french, "\u00f1"));
+    EXPECT_FALSE(rom::canWriteCharacter(french, "@"));
+    EXPECT_TRUE(rom::canWriteCharacter(spanish, "\u00f1"));
+    EXPECT_FALSE(rom::canWriteCharacter(spanish, "\u00df"));
+    // é is 0xBC in every European font, 0xBA is à.
+    EXPECT_EQ(rom::decodeEntry(french.characterSet, 0xBC), "\u00e9");
+    EXPECT_EQ(rom::decodeEntry(spanish.characterSet, 0xBA), "\u00e0");
+    EXPECT_EQ(rom::decodeEntry(french.characterSet, 0x00), "#");
 }

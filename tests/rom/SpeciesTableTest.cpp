@@ -1,3 +1,4 @@
+#include "ReleaseFacts.h"
 #include "SpeciesTable.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST(SpeciesTable, KnownRowsJoinNameIndexAndCode)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(rom::speciesTable()[c.index].name, c.name);
         EXPECT_EQ(rom::speciesIndexToCode(c.index), c.code);
-        EXPECT_EQ(rom::codeToSpeciesIndex(c.code, std::nullopt), c.index);
+        EXPECT_EQ(rom::codeToSpeciesIndex(c.code), c.index);
     }
 }
 
@@ -30,17 +31,26 @@ TEST(SpeciesTable, EveryCodeRoundTripsAndNamesOneSpecies)
     for (int index = 0; index < rom::kSpeciesCount; ++index) {
         const auto code = rom::speciesIndexToCode(index);
         codes.insert(code);
-        EXPECT_EQ(rom::codeToSpeciesIndex(code, 5), index);
+        EXPECT_EQ(rom::codeToSpeciesIndex(code), index);
     }
     EXPECT_EQ(codes.size(), 152u);
 }
 
-TEST(SpeciesTable, ACodeWithoutARowKeepsTheCurrentSelection)
+TEST(SpeciesTable, ACodeWithoutARowNamesNoSpecies)
 {
     for (const std::uint8_t code : {0x1F, 0x20, 0x32, 0xBF, 0xFF}) {
         SCOPED_TRACE(int(code));
-        EXPECT_EQ(rom::codeToSpeciesIndex(code, 42), 42);
-        EXPECT_EQ(rom::codeToSpeciesIndex(code, std::nullopt), std::nullopt);
+        EXPECT_EQ(rom::codeToSpeciesIndex(code), std::nullopt);
+    }
+}
+
+// Checked whole against an independent list of the 151 species' codes.
+TEST(SpeciesTable, EverySpeciesHasTheCodeTheGamesStore)
+{
+    ASSERT_EQ(facts::speciesCodes().size(), 151u);
+    for (const auto& [dex, code] : facts::speciesCodes()) {
+        SCOPED_TRACE(dex);
+        EXPECT_EQ(rom::speciesIndexToCode(dex), code);
     }
 }
 

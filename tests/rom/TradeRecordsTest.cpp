@@ -2,12 +2,19 @@
 #include "TestImages.h"
 #include "TradeRecords.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using namespace testimages;
 using rom::Game;
 
 namespace {
+
+const rom::Release& red() { return rom::englishRelease(Game::Red); }
+const rom::Release& yellow() { return rom::englishRelease(Game::Yellow); }
+const rom::RecordLayout& western() { return red().layout; }
+const rom::NicknameCodes kTenCodes{0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89};
 
 struct Row {
     const char* name;
@@ -35,24 +42,16 @@ TEST(TradeRecords, EachGameListsItsLocationsInOrder)
         ASSERT_EQ(names.size(), rows.size());
         for (std::size_t row = 0; row < rows.size(); ++row) {
             EXPECT_EQ(names[row], rows[row].name);
-            EXPECT_EQ(rom::selectLocation(game, static_cast<int>(row), 0), rows[row].offset);
+            EXPECT_EQ(rom::selectLocation(rom::englishRelease(game), static_cast<int>(row), 0), rows[row].offset);
         }
     }
 }
 
 TEST(TradeRecords, ARowOutsideTheListKeepsTheOffset)
 {
-    EXPECT_EQ(rom::selectLocation(Game::Red, -1, 0x1234), 0x1234);
-    EXPECT_EQ(rom::selectLocation(Game::Red, 9, 0x1234), 0x1234);
-    EXPECT_EQ(rom::selectLocation(Game::Yellow, 7, 0x71B89), 0x71B89);
-}
-
-TEST(TradeRecords, StatusTextIsUpperCaseHexWithoutLeadingZeros)
-{
-    EXPECT_EQ(rom::offsetStatusText(0x71C2B), "Trade Data Offset: $71C2B");
-    EXPECT_EQ(rom::offsetStatusText(0x71B89), "Trade Data Offset: $71B89");
-    EXPECT_EQ(rom::offsetStatusText(0xAB), "Trade Data Offset: $AB");
-    EXPECT_EQ(rom::offsetStatusText(0), "Trade Data Offset: $0");
+    EXPECT_EQ(rom::selectLocation(red(), -1, 0x1234), 0x1234);
+    EXPECT_EQ(rom::selectLocation(red(), 9, 0x1234), 0x1234);
+    EXPECT_EQ(rom::selectLocation(yellow(), 7, 0x71B89), 0x71B89);
 }
 
 TEST(TradeRecords, ReadsBothSpeciesBytes)
@@ -74,9 +73,9 @@ TEST(TradeRecords, WriteTradeTouchesOnlyTheSpeciesAndNicknameBytes)
     const auto before = makeImage('Y');
     auto image = before;
     const rom::Offset offset = 0x71C1D;
-    const rom::NicknameCodes nickname{0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89};
+    const rom::NicknameCodes& nickname = kTenCodes;
 
-    rom::writeTrade(image, offset, 0x15, 0x99, nickname);
+    rom::writeTrade(image, offset, western(), 0x15, 0x99, nickname);
 
     for (rom::Offset at = 0; at < image.size(); ++at) {
         const rom::Offset relative = at - offset;
@@ -87,16 +86,30 @@ TEST(TradeRecords, WriteTradeTouchesOnlyTheSpeciesAndNicknameBytes)
     }
 }
 
-TEST(TradeRecords, AnEmptySpeciesKeepsItsStoredByte)
+TEST(TradeRecords, WhatIsLeftEmptyKeepsItsStoredBytes)
 {
-    auto image = makeImage('R');
+    const auto before = makeImage('R');
+    auto image = before;
+    rom::writeTrade(image, 0x71B89, western(), std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_TRUE(std::ranges::equal(image.bytes(), before.bytes()));
+
     const auto stored = rom::readTradeSpecies(image, 0x71B89);
-    rom::writeTrade(image, 0x71B89, std::nullopt, 0x15, rom::NicknameCodes{});
+    rom::writeTrade(image, 0x71B89, western(), std::nullopt, 0x15, kTenCodes);
     EXPECT_EQ(image.readByte(0x71B89), stored.given);
     EXPECT_EQ(image.readByte(0x71B8A), 0x15);
-    rom::writeTrade(image, 0x71B89, 0x99, std::nullopt, rom::NicknameCodes{});
+    rom::writeTrade(image, 0x71B89, western(), 0x99, std::nullopt, std::nullopt);
     EXPECT_EQ(image.readByte(0x71B89), 0x99);
     EXPECT_EQ(image.readByte(0x71B8A), 0x15);
+    EXPECT_EQ(image.readByte(0x71B89 + rom::kNicknameByte), 0x80);
+}
+
+TEST(TradeRecords, NameCodesMustFillTheLayoutsName)
+{
+    auto image = makeImage('R');
+    const auto before = image;
+    EXPECT_THROW(rom::writeTrade(image, 0x71B89, western(), 1, 2, rom::NicknameCodes(11, 0x80)),
+                 std::invalid_argument);
+    EXPECT_TRUE(std::ranges::equal(image.bytes(), before.bytes()));
 }
 
 TEST(TradeRecords, ARecordPastTheEndIsRefusedWithoutWritingAnyOfIt)
@@ -104,18 +117,18 @@ TEST(TradeRecords, ARecordPastTheEndIsRefusedWithoutWritingAnyOfIt)
     // The image ends inside the nickname: +0 ... +11 exist, +12 does not.
     const auto before = makeImage('R', 0x71B89 + 12);
     auto image = before;
-    EXPECT_THROW(rom::writeTrade(image, 0x71B89, 1, 2, rom::NicknameCodes{}), rom::OutsideImageError);
+    EXPECT_THROW(rom::writeTrade(image, 0x71B89, western(), 1, 2, kTenCodes), rom::OutsideImageError);
     EXPECT_EQ(image.size(), before.size());
     EXPECT_TRUE(std::ranges::equal(image.bytes(), before.bytes()));
 }
 
 TEST(TradeRecords, ATruncatedImageDoesNotHoldEveryRecord)
 {
-    const rom::Offset redEnd = 0x71BF9 + rom::kRecordSize;   // Route 5, the last record
-    const rom::Offset yellowEnd = 0x71C9B + rom::kRecordSize; // Route 5 again
-    EXPECT_TRUE(rom::holdsEveryTradeRecord(makeImage('R', redEnd), Game::Red));
-    EXPECT_FALSE(rom::holdsEveryTradeRecord(makeImage('R', redEnd - 1), Game::Red));
-    EXPECT_TRUE(rom::holdsEveryTradeRecord(makeImage('Y', yellowEnd), Game::Yellow));
-    EXPECT_FALSE(rom::holdsEveryTradeRecord(makeImage('Y', yellowEnd - 1), Game::Yellow));
-    EXPECT_FALSE(rom::holdsEveryTradeRecord(makeImage('Y', 0x13D), Game::Yellow));
+    const rom::Offset redEnd = 0x71BF9 + western().recordSize;   // Route 5, the last record
+    const rom::Offset yellowEnd = 0x71C9B + western().recordSize; // Route 5 again
+    EXPECT_TRUE(rom::holdsEveryTradeRecord(makeImage('R', redEnd), red()));
+    EXPECT_FALSE(rom::holdsEveryTradeRecord(makeImage('R', redEnd - 1), red()));
+    EXPECT_TRUE(rom::holdsEveryTradeRecord(makeImage('Y', yellowEnd), yellow()));
+    EXPECT_FALSE(rom::holdsEveryTradeRecord(makeImage('Y', yellowEnd - 1), yellow()));
+    EXPECT_FALSE(rom::holdsEveryTradeRecord(makeImage('Y', 0x13D), yellow()));
 }

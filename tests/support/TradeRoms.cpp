@@ -33,7 +33,7 @@ Trade sampleTrade(int row)
 
 rom::Offset recordOffset(rom::Game game, int row)
 {
-    return rom::tradeLocations(game)[static_cast<std::size_t>(row)].recordOffset;
+    return rom::selectLocation(rom::englishRelease(game), row, -1);
 }
 
 std::vector<std::uint8_t> makeTradeRom(char letter)
@@ -42,7 +42,8 @@ std::vector<std::uint8_t> makeTradeRom(char letter)
     const rom::Game game = gameOf(letter);
     for (int row = 0; row < static_cast<int>(rom::tradeLocations(game).size()); ++row) {
         const Trade trade = sampleTrade(row);
-        rom::writeTrade(image, recordOffset(game, row), rom::speciesIndexToCode(trade.givenSpecies),
+        rom::writeTrade(image, recordOffset(game, row), rom::englishRelease(game).layout,
+                        rom::speciesIndexToCode(trade.givenSpecies),
                         rom::speciesIndexToCode(trade.offeredSpecies),
                         rom::nicknameToCodes(rom::splitNickname(trade.nickname)));
     }

@@ -143,7 +143,9 @@ class MainWindowTest : public QObject {
         ByteChanges changes;
         rom::Offset at = rom::kNicknameByte;
         for (const auto code : codes) changes[at++] = code;
-        while (at < rom::kNicknameByte + rom::kNicknameLength) changes[at++] = 0x50;
+        while (at < rom::kNicknameByte + rom::englishRelease(rom::Game::Red).layout.nameWritten) {
+            changes[at++] = rom::kTerminator;
+        }
         return changes;
     }
 
@@ -644,17 +646,19 @@ private slots:
     {
         QTest::addColumn<Bytes>("stored"); // from +3, with the terminator
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<ByteChanges>("savedUnchanged");
+        QTest::addColumn<ByteChanges>("savedEdited"); // after the last character is deleted
         QTest::newRow("HIRO three times") << Bytes{0x52, 0x52, 0x52, 0x50} << "HIROHIROHI"
-                                          << nicknameBytes({0x87, 0x88, 0x91, 0x8E, 0x87, 0x88, 0x91, 0x8E, 0x87, 0x88});
+                                          << nicknameBytes({0x87, 0x88, 0x91, 0x8E, 0x87, 0x88, 0x91, 0x8E, 0x87});
         QTest::newRow("POK\u00e9 three times") << Bytes{0x54, 0x54, 0x54, 0x50} << "POK\u00e9POK\u00e9PO"
                                                << nicknameBytes({0x8F, 0x8E, 0x8A, 0x25, 0x25, 0x8F, 0x8E, 0x8A, 0x25, 0x25});
+        QTest::newRow("a space first") << Bytes{0x7F, 0x80, 0x50} << " A" << nicknameBytes({});
     }
+    // A name the box cuts is kept as stored until the user edits it.
     void nicknameBoxCutsStoredText()
     {
         QFETCH(Bytes, stored);
         QFETCH(QString, shown);
-        QFETCH(ByteChanges, savedUnchanged);
+        QFETCH(ByteChanges, savedEdited);
         Bytes before = traderoms::makeTradeRom('B');
         const rom::Offset record = recordOffset(rom::Game::Blue, 0);
         std::copy(stored.begin(), stored.end(), before.begin() + record + rom::kNicknameByte);
@@ -662,7 +666,20 @@ private slots:
         open(file);
         QCOMPARE(nickname()->text(), shown);
         action("mnuSave")->trigger();
-        verifyFile(file, before, record, savedUnchanged);
+        verifyFile(file, before, record, {});
+
+        // An edit that leaves the text as it was shown writes nothing either.
+        nickname()->setText(shown + QStringLiteral("X"));
+        nickname()->setText(shown);
+        action("mnuSave")->trigger();
+        verifyFile(file, before, record, {});
+
+        showActive();
+        nickname()->setFocus();
+        QTest::keyClick(nickname(), Qt::Key_End);
+        QTest::keyClick(nickname(), Qt::Key_Backspace);
+        action("mnuSave")->trigger();
+        verifyFile(file, before, record, savedEdited);
     }
 
     void nicknameBoxTakesTenCharacters_data()

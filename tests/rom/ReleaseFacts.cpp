@@ -1,0 +1,148 @@
+#include "ReleaseFacts.h"
+
+#include "TestImages.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+namespace facts {
+
+namespace {
+
+std::vector<std::vector<std::string>> readTable(const std::string& name)
+{
+    std::ifstream in(std::string(KELVANE_FACTS_DIR) + "/" + name);
+    if (!in) throw std::runtime_error("test could not read the facts file " + name);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (header) { // the column names
+            header = false;
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::stringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// "0x71BFC?" and "~504f..." mark values not read from a build; the value
+// itself is what the tests use.
+std::string plain(std::string text)
+{
+    std::erase(text, '?');
+    std::erase(text, '~');
+    return text;
+}
+
+std::vector<std::uint8_t> hexBytes(const std::string& hex)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::vector<ReleaseFacts> load()
+{
+    std::vector<ReleaseFacts> releases;
+    for (const auto& row : readTable("releases.tsv")) {
+        ReleaseFacts release;
+        release.language = row.at(0);
+        release.game = row.at(1);
+        release.revision = row.at(2);
+        release.title = hexBytes(plain(row.at(5)));
+        release.destination = static_cast<std::uint8_t>(std::stoi(row.at(6), nullptr, 16));
+        release.version = static_cast<std::uint8_t>(std::stoi(row.at(7), nullptr, 16));
+        if (row.at(8) != "?") release.globalChecksum = std::stoi(row.at(8), nullptr, 16);
+        release.size = std::stoul(row.at(9));
+        release.tableOffset = static_cast<rom::Offset>(std::stol(row.at(10), nullptr, 16));
+        releases.push_back(release);
+    }
+    for (const auto& row : readTable("records.tsv")) {
+        for (auto& release : releases) {
+            if (release.language != row.at(0) || release.game != row.at(1) || release.revision != row.at(2)) continue;
+            release.records.push_back({std::stoi(row.at(3)),
+                                       static_cast<rom::Offset>(std::stol(plain(row.at(4)), nullptr, 16)),
+                                       hexBytes(row.at(5)), row.at(6), row.at(7), row.at(9)});
+        }
+    }
+    return releases;
+}
+
+} // namespace
+
+const std::vector<ReleaseFacts>& releases()
+{
+    static const std::vector<ReleaseFacts> all = load();
+    return all;
+}
+
+const std::vector<std::pair<int, std::uint8_t>>& speciesCodes()
+{
+    static const auto codes = [] {
+        std::vector<std::pair<int, std::uint8_t>> rows;
+        for (const auto& row : readTable("species.tsv")) {
+            rows.emplace_back(std::stoi(row.at(0)), static_cast<std::uint8_t>(std::stoi(row.at(2), nullptr, 16)));
+        }
+        return rows;
+    }();
+    return codes;
+}
+
+int dexNumber(const std::string& constant)
+{
+    static const auto numbers = [] {
+        std::map<std::string, int> byName;
+        for (const auto& row : readTable("species.tsv")) byName[row.at(1)] = std::stoi(row.at(0));
+        return byName;
+    }();
+    return numbers.at(constant);
+}
+
+rom::Language language(const ReleaseFacts& release)
+{
+    static const std::map<std::string, rom::Language> languages{
+        {"en", rom::Language::English}, {"fr", rom::Language::French},  {"de", rom::Language::German},
+        {"es", rom::Language::Spanish}, {"it", rom::Language::Italian}, {"jp", rom::Language::Japanese}};
+    return languages.at(release.language);
+}
+
+rom::Game game(const ReleaseFacts& release)
+{
+    static const std::map<std::string, rom::Game> games{
+        {"red", rom::Game::Red}, {"green", rom::Game::Green}, {"blue", rom::Game::Blue}, {"yellow", rom::Game::Yellow}};
+    return games.at(release.game);
+}
+
+std::vector<std::uint8_t> makeImage(const ReleaseFacts& release)
+{
+    // The pattern of the other synthetic images, without a letter of its own:
+    // the title supplies it.
+    std::vector<std::uint8_t> bytes = testimages::makeBytes('\0', release.size);
+    std::copy(release.title.begin(), release.title.end(), bytes.begin() + 0x134);
+    bytes[0x14A] = release.destination;
+    bytes[0x14C] = release.version;
+    if (release.globalChecksum >= 0) {
+        bytes[0x14E] = static_cast<std::uint8_t>(release.globalChecksum >> 8);
+        bytes[0x14F] = static_cast<std::uint8_t>(release.globalChecksum);
+    }
+    for (const auto& record : release.records) {
+        std::copy(record.bytes.begin(), record.bytes.end(), bytes.begin() + record.offset);
+    }
+    return bytes;
+}
+
+std::string label(const ReleaseFacts& release)
+{
+    return release.language + " " + release.game + " " + release.revision;
+}
+
+} // namespace facts

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Release.h"
+#include "RomImage.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The facts about every official release (tests/data: header fields, table
+// offsets and the ten trade records of each, read from byte-exact builds),
+// and synthetic images built from them: the header and the records in place,
+// a pattern everywhere else. No game code is in them.
+namespace facts {
+
+struct Record {
+    int slot;
+    rom::Offset offset;
+    std::vector<std::uint8_t> bytes;
+    std::string give, get; // the species' constant names
+    std::string name;      // as the game shows it
+};
+
+struct ReleaseFacts {
+    std::string language, game, revision; // "fr", "red", "1.0"
+    std::vector<std::uint8_t> title;      // 16 bytes
+    std::uint8_t destination = 0;
+    std::uint8_t version = 0;
+    int globalChecksum = -1; // -1: unknown
+    std::size_t size = 0;
+    rom::Offset tableOffset = 0;
+    std::vector<Record> records;
+};
+
+const std::vector<ReleaseFacts>& releases();
+
+// Species constant name -> National Pokédex number.
+int dexNumber(const std::string& constant);
+const std::vector<std::pair<int, std::uint8_t>>& speciesCodes(); // (dex, code)
+
+rom::Language language(const ReleaseFacts& release);
+rom::Game game(const ReleaseFacts& release);
+
+// The release's header and records in an image of its size.
+std::vector<std::uint8_t> makeImage(const ReleaseFacts& release);
+
+// A readable name for traces: "fr red 1.0".
+std::string label(const ReleaseFacts& release);
+
+} // namespace facts
