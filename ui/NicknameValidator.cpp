@@ -1,7 +1,5 @@
 #include "NicknameValidator.h"
 
-#include <QLineEdit>
-
 namespace ui {
 
 namespace {
@@ -27,9 +25,8 @@ qsizetype lastCharacterLength(const QString& text, qsizetype end)
 
 } // namespace
 
-NicknameValidator::NicknameValidator(QLineEdit* box)
-    : QValidator(box)
-    , box_(box)
+NicknameValidator::NicknameValidator(QObject* parent)
+    : QValidator(parent)
 {
 }
 
@@ -37,7 +34,10 @@ void NicknameValidator::setRules(qsizetype limit, CanWrite canWrite)
 {
     limit_ = limit;
     canWrite_ = std::move(canWrite);
+    shownUnwritable_ = 0;
 }
+
+void NicknameValidator::setShownName(const QString& shown) { shownUnwritable_ = unwritableCount(shown); }
 
 qsizetype NicknameValidator::unwritableCount(const QString& text) const
 {
@@ -53,9 +53,7 @@ qsizetype NicknameValidator::unwritableCount(const QString& text) const
 
 QValidator::State NicknameValidator::validate(QString& input, int& position) const
 {
-    // A stored name may show a code the game has no character for ("#");
-    // it may stay, but nothing unwritable may be added to it.
-    if (unwritableCount(input) > unwritableCount(box_->text())) return Invalid;
+    if (unwritableCount(input) > shownUnwritable_) return Invalid;
 
     qsizetype excess = characterCount(input) - limit_;
     while (excess > 0 && position > 0) {

@@ -5,8 +5,6 @@
 
 #include <functional>
 
-class QLineEdit;
-
 namespace ui {
 
 // The nickname box's rules while typing or pasting: at most `limit`
@@ -19,18 +17,21 @@ class NicknameValidator : public QValidator {
 public:
     using CanWrite = std::function<bool(QStringView character)>;
 
-    explicit NicknameValidator(QLineEdit* box);
+    explicit NicknameValidator(QObject* parent);
 
     // The rules of the loaded release.
     void setRules(qsizetype limit, CanWrite canWrite);
+    // The stored name as shown: the characters it holds that the game cannot
+    // write (codes shown as "#") may stay in the box.
+    void setShownName(const QString& shown);
 
     State validate(QString& input, int& position) const override;
 
 private:
     qsizetype unwritableCount(const QString& text) const;
 
-    const QLineEdit* box_;
     qsizetype limit_ = 0;
+    qsizetype shownUnwritable_ = 0;
     CanWrite canWrite_;
 };
 

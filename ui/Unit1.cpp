@@ -254,6 +254,7 @@ void TfrmMain::showTrade()
     const std::string stored = rom::readNickname(*state_.image, *state_.release, state_.offset);
     txtNickname->setText(ui::firstCharacters(QString::fromStdString(stored),
                                              static_cast<qsizetype>(state_.release->layout.nameChars)));
+    nicknameRules_->setShownName(txtNickname->text());
     state_.shown = {cmbyourpoke->currentIndex(), cmbtradepoke->currentIndex(), txtNickname->text()};
 }
 
