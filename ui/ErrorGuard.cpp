@@ -25,12 +25,6 @@ QString messageOf(std::exception_ptr failure)
 
 void handleError(std::exception_ptr failure) noexcept
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SilentAbort&) {
-        return;
-    } catch (...) {
-    }
     const auto choice = prompts().error(QApplication::activeWindow(), QApplication::applicationName(), messageOf(failure));
     // Cancel ends the program at once, as the box promises: nothing more of
     // the failed command or the event loop runs.

@@ -5,9 +5,6 @@
 
 namespace ui {
 
-// Thrown by a handler to end quietly; the general error handler ignores it.
-struct SilentAbort {};
-
 // The application's general error handler: shows the failure's message in a
 // modal error box captioned with the application title. OK returns to the
 // window as the handler left it; Cancel ends the program at once.

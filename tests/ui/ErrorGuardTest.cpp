@@ -11,14 +11,13 @@
 
 namespace {
 
-enum class Failure { None, StdError, SilentAbort, Other };
+enum class Failure { None, StdError, Other };
 
 void fail(Failure failure)
 {
     switch (failure) {
     case Failure::None: return;
     case Failure::StdError: throw std::runtime_error("Cannot write file /x/red.gb:\nNo such file or directory.");
-    case Failure::SilentAbort: throw ui::SilentAbort{};
     case Failure::Other: throw 42;
     }
 }
@@ -39,7 +38,6 @@ private slots:
         QTest::addColumn<QString>("shown"); // empty: no box at all
         QTest::newRow("no failure") << Failure::None << "";
         QTest::newRow("a file error") << Failure::StdError << "Cannot write file /x/red.gb:\nNo such file or directory.";
-        QTest::newRow("a silent abort") << Failure::SilentAbort << "";
         QTest::newRow("something not an exception class") << Failure::Other << "An unknown error occurred.";
     }
     void reportsFailuresInOneBox()
