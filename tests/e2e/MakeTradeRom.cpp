@@ -1,19 +1,35 @@
 // Writes a synthetic trade ROM for the end-to-end test and the screenshot:
-//   make_trade_rom FILE LETTER     (LETTER is R, B or Y)
+//   make_trade_rom FILE LETTER     (LETTER is R, B or Y: an English-style image)
+//   make_trade_rom FILE RELEASE    (a release of the facts, such as "fr red 1.0")
+#include "ReleaseFacts.h"
 #include "TestImages.h"
 #include "TradeRoms.h"
 
 #include <cstdio>
 #include <exception>
+#include <string>
+
+namespace {
+
+std::vector<std::uint8_t> imageOf(const std::string& what)
+{
+    if (what.size() == 1) return traderoms::makeTradeRom(what[0]);
+    for (const auto& release : facts::releases()) {
+        if (facts::label(release) == what) return facts::makeImage(release);
+    }
+    throw std::invalid_argument("no release \"" + what + "\" in the facts");
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc != 3 || argv[2][0] == '\0' || argv[2][1] != '\0') {
-        std::fprintf(stderr, "usage: make_trade_rom FILE R|B|Y\n");
+    if (argc != 3 || argv[2][0] == '\0') {
+        std::fprintf(stderr, "usage: make_trade_rom FILE R|B|Y|\"LANGUAGE GAME REVISION\"\n");
         return 2;
     }
     try {
-        testimages::writeFile(argv[1], traderoms::makeTradeRom(argv[2][0]));
+        testimages::writeFile(argv[1], imageOf(argv[2]));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_trade_rom: %s\n", error.what());
         return 1;
