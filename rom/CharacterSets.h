@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace rom {
@@ -23,6 +26,10 @@ const CharacterTable& englishEncodeTable();
 // The code a set writes for one typed character (UTF-8), for the sets that
 // write a character at a time; nothing when the set has no such character.
 std::optional<std::uint8_t> codeOfCharacter(CharacterSet set, std::string_view character);
+
+// The text of a stored name's codes (the terminator not among them). Kana
+// codes that both scripts share take the script of their neighbours.
+std::string decodeName(CharacterSet set, std::span<const std::uint8_t> codes);
 
 // True for the sets that write a character at a time; English writes a byte
 // of typed text at a time, the way the original editor did.

@@ -36,18 +36,17 @@ std::string_view decodeEntry(CharacterSet set, std::uint8_t code)
 
 std::string readNickname(const RomImage& image, const Release& release, Offset tradeOffset)
 {
-    std::string text;
+    std::vector<std::uint8_t> codes;
     std::size_t characters = 0;
     // The game reads up to the terminator wherever it lies; past what the
     // name box shows nothing more is needed.
     for (Offset at = tradeOffset + kNicknameByte; characters < release.layout.nameChars; ++at) {
         const auto code = image.readByte(at);
         if (!code || *code == kTerminator) break;
-        const std::string_view entry = decodeEntry(release.characterSet, *code);
-        text += entry;
-        characters += countCharacters(entry);
+        codes.push_back(*code);
+        characters += countCharacters(decodeEntry(release.characterSet, *code));
     }
-    return text;
+    return decodeName(release.characterSet, codes);
 }
 
 std::string trimNickname(std::string_view typed)

@@ -39,14 +39,14 @@ constexpr RecordLayout kJapaneseYellowLayout{.recordSize = 8, .nameField = 5, .n
 constexpr Release western(Language language, Game game, CartridgeHeader header, Offset tableOffset,
                           CharacterSet characterSet)
 {
-    return {language, game, "1.0", header, tableOffset, kWesternLayout, characterSet, true};
+    return {language, game, "1.0", header, tableOffset, kWesternLayout, characterSet};
 }
 
 constexpr Release japanese(Game game, std::string_view revision, std::string_view titleText, std::uint8_t version,
                            std::uint16_t checksum, Offset tableOffset, RecordLayout layout)
 {
     return {Language::Japanese, game, revision, {title(titleText), kJapanDestination, version, checksum},
-            tableOffset, layout, CharacterSet::Japanese, false};
+            tableOffset, layout, CharacterSet::Japanese};
 }
 
 constexpr CartridgeHeader overseas(std::array<std::uint8_t, kTitleLength> titleBytes,

@@ -43,8 +43,6 @@ struct Release {
     Offset tableOffset; // the record of slot 0
     RecordLayout layout;
     CharacterSet characterSet;
-    // Japanese names have a layout of their own that is not edited yet.
-    bool editable;
 };
 
 // "English", "French", "German", "Spanish", "Italian" or "Japanese".

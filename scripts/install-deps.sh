@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-crosextra-carlito
+  fonts-crosextra-carlito fonts-vlgothic
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils
 )

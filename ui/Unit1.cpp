@@ -64,13 +64,6 @@ QString offsetStatusText(rom::Offset offset)
     return QStringLiteral("Trade Data Offset: $") + QString::number(offset, 16).toUpper();
 }
 
-QString foreignReleaseWarning(const rom::Release& release)
-{
-    return QStringLiteral("This is the %1 release of %2. Kelvane edits the English, French, German, Spanish and "
-                          "Italian releases.")
-        .arg(fromUtf8(rom::languageName(release.language)), fromUtf8(rom::gameName(release.game)));
-}
-
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent)
@@ -198,11 +191,9 @@ void TfrmMain::mnuOpenClick()
 
     // A ROM cut short before one of its trade records is no ROM we can edit.
     if (!release || !rom::holdsEveryTradeRecord(*state_.image, *release)) {
-        refuseRom(kInvalidRomWarning);
-        return;
-    }
-    if (!release->editable) {
-        refuseRom(foreignReleaseWarning(*release));
+        ui::prompts().warning(this, QStringLiteral("Warning"), kInvalidRomWarning);
+        state_.image.reset();
+        showNoTrade(kInvalidRom);
         return;
     }
 
@@ -222,13 +213,6 @@ void TfrmMain::mnuOpenClick()
     }
     selectLocationRow(0);
     lstLocationClick();
-}
-
-void TfrmMain::refuseRom(const QString& warning)
-{
-    ui::prompts().warning(this, QStringLiteral("Warning"), warning);
-    state_.image.reset();
-    showNoTrade(kInvalidRom);
 }
 
 void TfrmMain::lstLocationClick()

@@ -66,7 +66,6 @@ private:
     void showNoTrade(const QString& gamePanelText);
     void selectLocationRow(int row);
     void showTrade();
-    void refuseRom(const QString& warning);
     void setPanelText(int panel, const QString& text);
 
     EditorState state_;

@@ -237,3 +237,70 @@ TEST(NicknameCodec, OnlyEnglishTakesEveryCharacter)
     EXPECT_EQ(rom::decodeEntry(spanish.characterSet, 0xBA), "\u00e0");
     EXPECT_EQ(rom::decodeEntry(french.characterSet, 0x00), "#");
 }
+
+namespace {
+
+const rom::Release& japanese(rom::Game game)
+{
+    for (const rom::Release& release : rom::knownReleases()) {
+        if (release.language == rom::Language::Japanese && release.game == game) return release;
+    }
+    throw std::runtime_error("no Japanese release of that game");
+}
+
+} // namespace
+
+TEST(NicknameCodec, KanaNamesFillTheirFieldWithTerminators)
+{
+    using rom::Game;
+    struct Case {
+        Game game;
+        const char* typed;
+        std::optional<NicknameCodes> codes;
+    };
+    const Case cases[] = {
+        {Game::Red, "ピカ", NicknameCodes{0x41, 0x85, kEnd, kEnd, kEnd}},
+        {Game::Blue, "ピカ", NicknameCodes{0x41, 0x85, kEnd, kEnd}},
+        {Game::Yellow, "ピカ", NicknameCodes{0x41, 0x85, kEnd, kEnd, kEnd}},
+        {Game::Green, "チャッピー", NicknameCodes{0x90, 0xAD, 0xAC, 0x41, 0xE3}},
+        // The shared codes are written for either script.
+        {Game::Red, "ヘへリり", NicknameCodes{0xCD, 0xCD, 0xD8, 0xD8, kEnd}},
+        {Game::Blue, "ベべペぺ", NicknameCodes{0x3D, 0x3D, 0x47, 0x47}},
+        {Game::Red, "ぁヲを　ー", NicknameCodes{0x76, 0xAA, 0xDD, 0x7F, 0xE3}},
+        {Game::Red, "１2 ?！", NicknameCodes{0xF7, 0xF8, 0x7F, 0xE6, 0xE7}},
+        {Game::Red, "ピカA", std::nullopt},
+        {Game::Red, "ヴ", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(rom::encodeNickname(japanese(c.game), c.typed), c.codes);
+    }
+}
+
+TEST(NicknameCodec, ASharedKanaTakesTheScriptOfItsNeighbours)
+{
+    const std::pair<std::vector<std::uint8_t>, std::string_view> cases[] = {
+        {{0x92, 0xD8, 0xE3}, "テリー"},          // katakana before it
+        {{0xD8, 0xAB, 0x0F}, "リンダ"},          // none before, katakana after
+        {{0x3D, 0x8F, 0x3E, 0xB3}, "ベタぼう"},  // katakana after, though hiragana follows
+        {{0x28, 0xD8, 0xB5}, "ぐりお"},          // hiragana before it
+        {{0xD8, 0xD8}, "りり"},                  // no kana of either script
+        {{0x19, 0xD8, 0x19, 0xD8}, "バリバリ"},
+        {{0xE3, 0xCD, 0x80}, "ーヘア"},          // ー belongs to neither script
+    };
+    for (const auto& [codes, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(rom::decodeName(rom::CharacterSet::Japanese, codes), text);
+    }
+}
+
+TEST(NicknameCodec, AKanaNameThatFillsItsFieldEndsThere)
+{
+    // Red: five codes, no terminator, then the next record's species.
+    auto image = makeImage('R');
+    const std::vector<std::uint8_t> stored{0x90, 0xAD, 0xAC, 0x41, 0xE3, 0xA7, 0xA8};
+    for (std::size_t i = 0; i < stored.size(); ++i) image.writeByte(kRecord + 3 + static_cast<int>(i), stored[i]);
+    EXPECT_EQ(rom::readNickname(image, japanese(rom::Game::Red), kRecord), "チャッピー");
+    // Yellow shows four characters of its five-byte field.
+    EXPECT_EQ(rom::readNickname(image, japanese(rom::Game::Yellow), kRecord), "チャッピ");
+}

@@ -81,7 +81,6 @@ TEST(Release, AModifiedJapaneseGameIsJapaneseByItsTitle)
         EXPECT_EQ(release.language, Language::Japanese);
         EXPECT_EQ(release.game, facts::game(expected));
         EXPECT_EQ(release.tableOffset, expected.tableOffset);
-        EXPECT_FALSE(release.editable);
         bytes[0x14C] = 0x7E; // a version no release has: still that game's table
         EXPECT_EQ(identified(bytes).tableOffset, expected.tableOffset);
     }
@@ -130,10 +129,10 @@ TEST(Release, EveryWesternTableIsWellFormedAtItsOwnOffsetOnly)
     }
 }
 
-TEST(Release, EveryWesternReleaseShowsItsOwnTradesAtEveryLocation)
+TEST(Release, EveryReleaseShowsItsOwnTradesAtEveryLocation)
 {
     for (const auto& expected : facts::releases()) {
-        if (!hasWesternTable(expected)) continue;
+        if (expected.records.empty()) continue;
         SCOPED_TRACE(facts::label(expected));
         const rom::RomImage image(facts::makeImage(expected));
         const rom::Release& release = identified(facts::makeImage(expected));

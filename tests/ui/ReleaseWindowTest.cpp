@@ -94,12 +94,12 @@ private slots:
         prompts_.reset();
     }
 
-    // Every location of every western release: its own name, species and
-    // offset shown, and a save without edits leaves the file byte for byte.
-    void everyWesternReleaseShowsItsTradesAndSavesNothingUnasked()
+    // Every location of every release: its own name, species and offset
+    // shown, and a save without edits leaves the file byte for byte.
+    void everyReleaseShowsItsTradesAndSavesNothingUnasked()
     {
         for (const auto& facts : facts::releases()) {
-            if (facts.language == "jp" || facts.records.empty()) continue;
+            if (facts.records.empty()) continue;
             const QString label = QString::fromStdString(facts::label(facts));
             const Bytes before = facts::makeImage(facts);
             const auto file = open(before);
@@ -129,6 +129,10 @@ private slots:
         QTest::newRow("German Yellow") << "de yellow 1.0" << "Pok\u00e9mon Yellow (German)";
         QTest::newRow("Spanish Blue") << "es blue 1.0" << "Pok\u00e9mon Blue (Spanish)";
         QTest::newRow("Italian Red") << "it red 1.0" << "Pok\u00e9mon Red (Italian)";
+        QTest::newRow("Japanese Red") << "jp red 1.0" << "Pok\u00e9mon Red (Japanese)";
+        QTest::newRow("Japanese Green") << "jp green 1.1" << "Pok\u00e9mon Green (Japanese)";
+        QTest::newRow("Japanese Blue") << "jp blue 1.0" << "Pok\u00e9mon Blue (Japanese)";
+        QTest::newRow("Japanese Yellow") << "jp yellow 1.2" << "Pok\u00e9mon Yellow (Japanese)";
     }
     void panelNamesTheRelease()
     {
@@ -145,7 +149,7 @@ private slots:
     {
         QTest::addColumn<QString>("release");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<Bytes>("codes"); // the ten name bytes from +3
+        QTest::addColumn<Bytes>("codes"); // the name bytes a save writes, from +3
         QTest::newRow("French Zo\u00e9") << "fr red 1.0" << "Zo\u00e9"
                                         << Bytes{0x99, 0xAE, 0xBC, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50};
         QTest::newRow("German J\u00fcrgen") << "de blue 1.0" << "J\u00fcrgen"
@@ -156,6 +160,16 @@ private slots:
                                                           << Bytes{0x8D, 0xA8, 0xAE, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50};
         QTest::newRow("English \u00e9, byte by byte") << "en red 1.0" << "\u00e9"
                                                      << Bytes{0x25, 0x25, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50};
+        QTest::newRow("Japanese Red \u30d4\u30ab") << "jp red 1.1" << "ピカ" << Bytes{0x41, 0x85, 0x50, 0x50, 0x50};
+        QTest::newRow("Japanese Blue \u30d4\u30ab") << "jp blue 1.0" << "ピカ" << Bytes{0x41, 0x85, 0x50, 0x50};
+        QTest::newRow("Japanese Green, a Latin letter refused") << "jp green 1.0" << "ピAカ"
+                                                                << Bytes{0x41, 0x85, 0x50, 0x50, 0x50};
+        QTest::newRow("Japanese Red, a sixth kana refused") << "jp red 1.0" << "ピカチュウだ"
+                                                            << Bytes{0x41, 0x85, 0x90, 0xAE, 0x82};
+        QTest::newRow("Japanese Blue, a fifth kana refused") << "jp blue 1.0" << "ピカチュウ"
+                                                             << Bytes{0x41, 0x85, 0x90, 0xAE};
+        QTest::newRow("Japanese Yellow, a fifth kana refused") << "jp yellow 1.0" << "ピカチュウ"
+                                                               << Bytes{0x41, 0x85, 0x90, 0xAE, 0x50};
     }
     void typedNameLandsInItsRecordOnly()
     {
@@ -190,30 +204,26 @@ private slots:
         QCOMPARE(nickname()->text(), stored + QStringLiteral("\u00e4"));
     }
 
-    void japaneseReleasesAreRefusedAndLeftAlone_data()
+    // A name untouched keeps its bytes, so the shared kana never flip script;
+    // one edited is written whole, terminators to the end of its field.
+    void kanaNamesAreShownWholeAndRewrittenOnlyWhenEdited()
     {
-        QTest::addColumn<QString>("release");
-        QTest::addColumn<QString>("game");
-        QTest::newRow("Red") << "jp red 1.1" << "Pok\u00e9mon Red";
-        QTest::newRow("Green") << "jp green 1.0" << "Pok\u00e9mon Green";
-        QTest::newRow("Blue") << "jp blue 1.0" << "Pok\u00e9mon Blue";
-        QTest::newRow("Yellow") << "jp yellow 1.3" << "Pok\u00e9mon Yellow";
-    }
-    void japaneseReleasesAreRefusedAndLeftAlone()
-    {
-        QFETCH(QString, release);
-        QFETCH(QString, game);
-        const Bytes before = facts::makeImage(::release(release.toStdString()));
-        const auto file = open(before);
-        QCOMPARE(prompts_->boxes.size(), std::size_t{1});
-        QCOMPARE(prompts_->boxes[0].kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->boxes[0].text, QStringLiteral("This is the Japanese release of %1. Kelvane edits the "
-                                                         "English, French, German, Spanish and Italian releases.")
-                                              .arg(game));
-        QCOMPARE(panel(1), QStringLiteral("Invalid ROM"));
-        QCOMPARE(locations()->count(), 0);
-        QVERIFY(!control<QAction>("mnuSave")->isEnabled());
-        QVERIFY(testimages::readFile(file) == before);
+        const auto& facts = release("jp blue 1.0");
+        Bytes expected = facts::makeImage(facts);
+        const auto file = open(expected);
+        const int row = 6; // Cinnabar Island (1), slot 7: four kana filling the field
+        locations()->setCurrentRow(row);
+        QCOMPARE(nickname()->text(), QStringLiteral("さぶろう"));
+        save();
+        QVERIFY(testimages::readFile(file) == expected);
+
+        nickname()->setText(QStringLiteral("リン"));
+        save();
+        const auto& record = facts.records.at(7);
+        const Bytes codes{0xD8, 0xAB, 0x50, 0x50};
+        std::copy(codes.begin(), codes.end(), expected.begin() + record.offset + rom::kNicknameByte);
+        QVERIFY(testimages::readFile(file) == expected);
+        QCOMPARE(nickname()->text(), QStringLiteral("リン"));
     }
 };
 
