@@ -27,7 +27,7 @@ TEST(GameIdentity, TheByteAt0x13CNamesTheGame)
 TEST(GameIdentity, AnImageTooShortForTheByteIsNoGame)
 {
     EXPECT_EQ(rom::identifyGame(rom::RomImage{}), std::nullopt);
-    auto bytes = makeBytes('Y', 0x13C);
+    auto bytes = makeBytes('Y', rom::kIdentificationByte);
     EXPECT_EQ(rom::identifyGame(rom::RomImage(bytes)), std::nullopt);
     bytes.push_back('Y');
     EXPECT_EQ(rom::identifyGame(rom::RomImage(bytes)), Game::Yellow);

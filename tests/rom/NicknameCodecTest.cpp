@@ -35,7 +35,7 @@ rom::RomImage imageWithNickname(const std::vector<std::uint8_t>& stored)
 TEST(NicknameCodec, EachTypedCharacterHasItsCode)
 {
     std::vector<std::pair<std::string, std::uint8_t>> cases{
-        {" ", 0x7F}, {"#", 0xF5}, {"@", 0x50}, {":", 0x9C}, {"$", 0x58}, {"'", 0xE0},
+        {" ", 0x7F}, {"#", 0xF5}, {"@", kEnd}, {":", 0x9C}, {"$", 0x58}, {"'", 0xE0},
         {"-", 0xE3}, {"?", 0xE6}, {"!", 0xE7}, {".", 0xE8}, {",", 0xF4},
         {"%", 0x25}, {"*", 0x25}, {"\x7F", 0x25}, {"\xC3", 0x25}, {"\xA9", 0x25},
     };

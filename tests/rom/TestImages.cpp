@@ -1,5 +1,7 @@
 #include "TestImages.h"
 
+#include "GameIdentity.h"
+
 #include <fstream>
 #include <stdexcept>
 #include <stdlib.h>
@@ -10,7 +12,7 @@ std::vector<std::uint8_t> makeBytes(char letter, std::size_t size)
 {
     std::vector<std::uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    if (size > 0x13C) bytes[0x13C] = static_cast<std::uint8_t>(letter);
+    if (size > rom::kIdentificationByte) bytes[rom::kIdentificationByte] = static_cast<std::uint8_t>(letter);
     return bytes;
 }
 

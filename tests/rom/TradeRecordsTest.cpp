@@ -130,5 +130,5 @@ TEST(TradeRecords, ATruncatedImageDoesNotHoldEveryRecord)
     EXPECT_FALSE(rom::holdsEveryTradeRecord(makeImage('R', redEnd - 1), red()));
     EXPECT_TRUE(rom::holdsEveryTradeRecord(makeImage('Y', yellowEnd), yellow()));
     EXPECT_FALSE(rom::holdsEveryTradeRecord(makeImage('Y', yellowEnd - 1), yellow()));
-    EXPECT_FALSE(rom::holdsEveryTradeRecord(makeImage('Y', 0x13D), yellow()));
+    EXPECT_FALSE(rom::holdsEveryTradeRecord(makeImage('Y', rom::kIdentificationByte + 1), yellow()));
 }

@@ -358,7 +358,7 @@ private slots:
         QTest::addColumn<Bytes>("bytes");
         QTest::newRow("lower-case letter") << testimages::makeBytes('r');
         QTest::newRow("unknown letter") << testimages::makeBytes('X');
-        QTest::newRow("too short for the letter") << testimages::makeBytes('R', 0x13C);
+        QTest::newRow("too short for the letter") << testimages::makeBytes('R', rom::kIdentificationByte);
         QTest::newRow("empty file") << Bytes{};
         QTest::newRow("cut before the last trade record") << testimages::makeBytes('R', 0x71BF9 + 13);
         QTest::newRow("Yellow cut at its first record") << testimages::makeBytes('Y', 0x71C1D + 5);
@@ -426,7 +426,7 @@ private slots:
                                                  << nicknameBytes({0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89})
                                                  << "ABCDEFGHIJ";
         QTest::newRow("nickname with an accent") << 0 << -1 << -1 << "\u00e9" << nicknameBytes({0x25, 0x25}) << "##";
-        QTest::newRow("nickname cut by @") << 0 << -1 << -1 << "AB@CD" << nicknameBytes({0x80, 0x81, 0x50, 0x82, 0x83}) << "AB";
+        QTest::newRow("nickname cut by @") << 0 << -1 << -1 << "AB@CD" << nicknameBytes({0x80, 0x81, rom::kTerminator, 0x82, 0x83}) << "AB";
         QTest::newRow("all three at Vermillion City")
             << 3 << 25 << 63 << "Kit" << [] {
                    auto changes = nicknameBytes({0x8A, 0xA8, 0xB3});
@@ -647,11 +647,11 @@ private slots:
         QTest::addColumn<Bytes>("stored"); // from +3, with the terminator
         QTest::addColumn<QString>("shown");
         QTest::addColumn<ByteChanges>("savedEdited"); // after the last character is deleted
-        QTest::newRow("HIRO three times") << Bytes{0x52, 0x52, 0x52, 0x50} << "HIROHIROHI"
+        QTest::newRow("HIRO three times") << Bytes{0x52, 0x52, 0x52, rom::kTerminator} << "HIROHIROHI"
                                           << nicknameBytes({0x87, 0x88, 0x91, 0x8E, 0x87, 0x88, 0x91, 0x8E, 0x87});
-        QTest::newRow("POK\u00e9 three times") << Bytes{0x54, 0x54, 0x54, 0x50} << "POK\u00e9POK\u00e9PO"
+        QTest::newRow("POK\u00e9 three times") << Bytes{0x54, 0x54, 0x54, rom::kTerminator} << "POK\u00e9POK\u00e9PO"
                                                << nicknameBytes({0x8F, 0x8E, 0x8A, 0x25, 0x25, 0x8F, 0x8E, 0x8A, 0x25, 0x25});
-        QTest::newRow("a space first") << Bytes{0x7F, 0x80, 0x50} << " A" << nicknameBytes({});
+        QTest::newRow("a space first") << Bytes{0x7F, 0x80, rom::kTerminator} << " A" << nicknameBytes({});
     }
     // A name the box cuts is kept as stored until the user edits it.
     void nicknameBoxCutsStoredText()

@@ -23,6 +23,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
+constexpr std::uint8_t kEnd = rom::kTerminator;
+
 const facts::ReleaseFacts& release(const std::string& label)
 {
     for (const auto& release : facts::releases()) {
@@ -151,25 +153,25 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<Bytes>("codes"); // the name bytes a save writes, from +3
         QTest::newRow("French Zo\u00e9") << "fr red 1.0" << "Zo\u00e9"
-                                        << Bytes{0x99, 0xAE, 0xBC, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50};
+                                        << Bytes{0x99, 0xAE, 0xBC, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd};
         QTest::newRow("German J\u00fcrgen") << "de blue 1.0" << "J\u00fcrgen"
-                                           << Bytes{0x89, 0xC5, 0xB1, 0xA6, 0xA4, 0xAD, 0x50, 0x50, 0x50, 0x50};
+                                           << Bytes{0x89, 0xC5, 0xB1, 0xA6, 0xA4, 0xAD, kEnd, kEnd, kEnd, kEnd};
         QTest::newRow("Spanish Pe\u00f1a") << "es red 1.0" << "Pe\u00f1a"
-                                          << Bytes{0x8F, 0xA4, 0xD2, 0xA0, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50};
+                                          << Bytes{0x8F, 0xA4, 0xD2, 0xA0, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd};
         QTest::newRow("French Yellow, an \u00f1 refused") << "fr yellow 1.0" << "Ni\u00f1o"
-                                                          << Bytes{0x8D, 0xA8, 0xAE, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50};
+                                                          << Bytes{0x8D, 0xA8, 0xAE, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd};
         QTest::newRow("English \u00e9, byte by byte") << "en red 1.0" << "\u00e9"
-                                                     << Bytes{0x25, 0x25, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50};
-        QTest::newRow("Japanese Red \u30d4\u30ab") << "jp red 1.1" << "ピカ" << Bytes{0x41, 0x85, 0x50, 0x50, 0x50};
-        QTest::newRow("Japanese Blue \u30d4\u30ab") << "jp blue 1.0" << "ピカ" << Bytes{0x41, 0x85, 0x50, 0x50};
+                                                     << Bytes{0x25, 0x25, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd};
+        QTest::newRow("Japanese Red \u30d4\u30ab") << "jp red 1.1" << "ピカ" << Bytes{0x41, 0x85, kEnd, kEnd, kEnd};
+        QTest::newRow("Japanese Blue \u30d4\u30ab") << "jp blue 1.0" << "ピカ" << Bytes{0x41, 0x85, kEnd, kEnd};
         QTest::newRow("Japanese Green, a Latin letter refused") << "jp green 1.0" << "ピAカ"
-                                                                << Bytes{0x41, 0x85, 0x50, 0x50, 0x50};
+                                                                << Bytes{0x41, 0x85, kEnd, kEnd, kEnd};
         QTest::newRow("Japanese Red, a sixth kana refused") << "jp red 1.0" << "ピカチュウだ"
                                                             << Bytes{0x41, 0x85, 0x90, 0xAE, 0x82};
         QTest::newRow("Japanese Blue, a fifth kana refused") << "jp blue 1.0" << "ピカチュウ"
                                                              << Bytes{0x41, 0x85, 0x90, 0xAE};
         QTest::newRow("Japanese Yellow, a fifth kana refused") << "jp yellow 1.0" << "ピカチュウ"
-                                                               << Bytes{0x41, 0x85, 0x90, 0xAE, 0x50};
+                                                               << Bytes{0x41, 0x85, 0x90, 0xAE, kEnd};
     }
     void typedNameLandsInItsRecordOnly()
     {
@@ -220,7 +222,7 @@ private slots:
         nickname()->setText(QStringLiteral("リン"));
         save();
         const auto& record = facts.records.at(7);
-        const Bytes codes{0xD8, 0xAB, 0x50, 0x50};
+        const Bytes codes{0xD8, 0xAB, kEnd, kEnd};
         std::copy(codes.begin(), codes.end(), expected.begin() + record.offset + rom::kNicknameByte);
         QVERIFY(testimages::readFile(file) == expected);
         QCOMPARE(nickname()->text(), QStringLiteral("リン"));
