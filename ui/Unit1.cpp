@@ -245,7 +245,7 @@ void TfrmMain::mnuQuitClick() { close(); }
 
 void TfrmMain::mnuAboutClick()
 {
-    if (frmAbout) frmAbout->exec();
+    if (frmAbout) ui::prompts().showModal(*frmAbout);
 }
 
 // The state with no trade to show: at start ("No ROM Loaded") and after an

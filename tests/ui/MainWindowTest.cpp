@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTimer>
 #include <QtTest>
 
 #include <map>
@@ -726,18 +725,11 @@ private slots:
     {
         TfrmAbout about(window_.get());
         frmAbout = &about;
-        bool shown = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!about.isVisible()) return;
-            shown = about.isModal();
-            about.reject();
-        });
-        poll.start(5);
-        QTimer::singleShot(5000, &about, &QDialog::reject); // a bound, should it never show
         action("mnuAbout")->trigger();
         frmAbout = nullptr;
-        QVERIFY(shown);
+        QCOMPARE(prompts_->boxes.size(), std::size_t{1});
+        QCOMPARE(prompts_->boxes[0].kind, QStringLiteral("window"));
+        QCOMPARE(prompts_->boxes[0].caption, QStringLiteral("About Kelvane"));
     }
 };
 
