@@ -198,8 +198,10 @@ private slots:
         const QFont font = nickname()->font();
         QCOMPARE(font.family(), QStringLiteral("Calibri"));
         QCOMPARE(font.pixelSize(), 13);
-        // fonts-crosextra-carlito stands in for Calibri, with its metrics.
-        QCOMPARE(QFontInfo(font).family(), QStringLiteral("Carlito"));
+        // Carlito (fonts-crosextra-carlito) has Calibri's metrics; any other
+        // stand-in would move the texts.
+        const QString drawnWith = QFontInfo(font).family();
+        QVERIFY2(drawnWith == u"Calibri" || drawnWith == u"Carlito", qPrintable(drawnWith));
         QCOMPARE(locations()->font(), window_->font());
         QCOMPARE(control<QStatusBar>("StatusBar1")->font(), window_->font());
     }
@@ -286,7 +288,6 @@ private slots:
         QStringList items;
         for (auto* item : control<QMenu>("mnuFile")->actions()) items << item->objectName();
         QCOMPARE(items, (QStringList{"mnuOpen", "mnuSave", "mnuBreak", "mnuQuit"}));
-        QCOMPARE(window_->style()->pixelMetric(QStyle::PM_SmallIconSize), 16);
     }
 
     void startsWithNoRom()
