@@ -145,6 +145,11 @@ void TfrmMain::connectHandlers()
         if (index.row() == rowBeforePress_) run(&TfrmMain::lstLocationClick);
     });
     lstLocation->viewport()->installEventFilter(this);
+    // One location stays highlighted: Ctrl+click and Ctrl+Space would
+    // otherwise clear the single selection.
+    connect(lstLocation->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (auto* current = lstLocation->currentItem(); current && !current->isSelected()) current->setSelected(true);
+    });
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
