@@ -3,11 +3,14 @@
 #include "CharacterLimitValidator.h"
 #include "Credits.h"
 #include "ErrorGuard.h"
+#include "OpenByName.h"
 #include "Prompts.h"
 #include "SpeciesTable.h"
 #include "Unit2.h"
 
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -54,6 +57,14 @@ std::optional<std::uint8_t> selectedSpeciesCode(const QComboBox* list)
     return rom::speciesIndexToCode(list->currentIndex());
 }
 
+// The one local file a drag carries, if that is all it carries.
+std::optional<QString> droppedFile(const QMimeData* data)
+{
+    const auto urls = data->urls();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return std::nullopt;
+    return urls.constFirst().toLocalFile();
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent)
@@ -81,6 +92,10 @@ TfrmMain::TfrmMain(QWidget* parent)
     setUpStatusBar();
     setUpSpeciesLists();
     lstLocation->setItemDelegate(new FixedHeightDelegate(lstLocation));
+    // A drop anywhere on the window opens the file, also over the nickname
+    // box, which would otherwise type the file's name.
+    setAcceptDrops(true);
+    txtNickname->setAcceptDrops(false);
     txtNickname->setValidator(new ui::CharacterLimitValidator(rom::kNicknameBoxCharacters, txtNickname));
     connectHandlers();
     showNoTrade(kNoRom);
@@ -165,14 +180,32 @@ void TfrmMain::run(void (TfrmMain::*handler)())
     ui::guarded([this, handler] { (this->*handler)(); });
 }
 
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+// Opened once the drop has finished, so that the program the file came from
+// is not kept waiting while a box is shown.
+void TfrmMain::dropEvent(QDropEvent* event)
+{
+    const auto file = droppedFile(event->mimeData());
+    if (!file) return;
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(this, [this, name = *file] { ui::openByName(*this, name); }, Qt::QueuedConnection);
+}
+
 void TfrmMain::mnuOpenClick()
 {
     const auto chosen = OpenRomDialog1.execute(this);
-    if (!chosen) return;
+    if (chosen) openRom(*chosen);
+}
 
+void TfrmMain::openRom(const QString& fileName)
+{
     // Loaded aside first: a file that cannot be read leaves the image, the
     // game, the save target and the window as they were.
-    const std::filesystem::path file = QFile::encodeName(*chosen).toStdString();
+    const std::filesystem::path file = QFile::encodeName(fileName).toStdString();
     rom::RomImage loaded;
     loaded.load(file);
 
