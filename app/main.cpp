@@ -1,8 +1,18 @@
-#include "Unit1.h"
-#include "Unit2.h"
+#include "StartUp.h"
 
 #include <QApplication>
 #include <QIcon>
+
+#include <cstdio>
+
+namespace {
+
+void print(const QString& text, std::FILE* stream)
+{
+    if (!text.isEmpty()) std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -12,13 +22,12 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 
-    frmMain = new TfrmMain;
-    frmAbout = new TfrmAbout(frmMain); // hidden until "About Kelvane"
+    const app::CommandLine line = app::startUp(QApplication::arguments());
+    print(line.standardOutput, stdout);
+    print(line.standardError, stderr);
+    if (line.exitCode) return *line.exitCode;
 
-    frmMain->show();
     const int result = QApplication::exec();
-    delete frmMain; // frmAbout goes with it
-    frmMain = nullptr;
-    frmAbout = nullptr;
+    app::shutDown();
     return result;
 }

@@ -30,6 +30,7 @@ public:
     ErrorChoice error(QWidget*, const QString&, const QString&) override { return ErrorChoice::Ok; }
     void refusal(QWidget*, const QString&, const QString&) override {}
     std::optional<QString> openFile(QWidget*, const ui::OpenFileRequest&) override { return file_; }
+    void showModal(QDialog&) override {}
 
 private:
     QString file_;

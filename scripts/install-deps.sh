@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-crosextra-carlito fonts-vlgothic
   xvfb xdotool x11-utils imagemagick
-  desktop-file-utils
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

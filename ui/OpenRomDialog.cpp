@@ -68,11 +68,15 @@ std::optional<QString> OpenRomDialog::execute(QWidget* parent)
     const QFileInfo info(*chosen);
     folder_ = info.absolutePath();
     presetName_ = info.absoluteFilePath();
-    if (const auto reason = whyNotWritable(*chosen)) {
-        prompts().refusal(parent, kRefusalCaption, *reason);
-        return std::nullopt;
-    }
+    if (refuseIfNotWritable(parent, *chosen)) return std::nullopt;
     return chosen;
+}
+
+bool refuseIfNotWritable(QWidget* parent, const QString& file)
+{
+    const auto reason = whyNotWritable(file);
+    if (reason) prompts().refusal(parent, kRefusalCaption, *reason);
+    return reason.has_value();
 }
 
 } // namespace ui

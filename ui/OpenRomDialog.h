@@ -21,4 +21,8 @@ private:
     QString presetName_; // the last choice, until a cancel clears it
 };
 
+// The dialog's refusal, for a file named elsewhere too: shows the "File is
+// not writable" box and returns true when a save could not replace `file`.
+bool refuseIfNotWritable(QWidget* parent, const QString& file);
+
 } // namespace ui

@@ -39,6 +39,7 @@ public:
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return dialog.selectedFiles().constFirst();
     }
+    void showModal(QDialog& window) override { window.exec(); }
 };
 
 RealDialogs realDialogs;

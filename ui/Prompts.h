@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace ui {
@@ -36,6 +37,8 @@ public:
     // The open-file dialog: the chosen file's full name, or nothing when
     // the user cancelled. A typed name of a missing file is returned too.
     virtual std::optional<QString> openFile(QWidget* parent, const OpenFileRequest& request) = 0;
+    // One of our own windows, shown modally until it closes (the about window).
+    virtual void showModal(QDialog& window) = 0;
 };
 
 // The prompts in use: real dialogs unless a test has put others in.

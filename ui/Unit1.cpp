@@ -4,11 +4,14 @@
 #include "ErrorGuard.h"
 #include "NicknameCodec.h"
 #include "NicknameValidator.h"
+#include "OpenByName.h"
 #include "Prompts.h"
 #include "SpeciesTable.h"
 #include "Unit2.h"
 
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -64,6 +67,14 @@ QString offsetStatusText(rom::Offset offset)
     return QStringLiteral("Trade Data Offset: $") + QString::number(offset, 16).toUpper();
 }
 
+// The one local file a drag carries, if that is all it carries.
+std::optional<QString> droppedFile(const QMimeData* data)
+{
+    const auto urls = data->urls();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return std::nullopt;
+    return urls.constFirst().toLocalFile();
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent)
@@ -91,6 +102,10 @@ TfrmMain::TfrmMain(QWidget* parent)
     setUpStatusBar();
     setUpSpeciesLists();
     lstLocation->setItemDelegate(new FixedHeightDelegate(lstLocation));
+    // A drop anywhere on the window opens the file, also over the nickname
+    // box, which would otherwise type the file's name.
+    setAcceptDrops(true);
+    txtNickname->setAcceptDrops(false);
     nicknameRules_ = new ui::NicknameValidator(txtNickname);
     // Until a ROM is loaded, the English games' rules.
     nicknameRules_->setRules(static_cast<qsizetype>(rom::knownReleases().front().layout.nameChars), {});
@@ -158,6 +173,11 @@ void TfrmMain::connectHandlers()
         if (index.row() == rowBeforePress_) run(&TfrmMain::lstLocationClick);
     });
     lstLocation->viewport()->installEventFilter(this);
+    // One location stays highlighted: Ctrl+click and Ctrl+Space would
+    // otherwise clear the single selection.
+    connect(lstLocation->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (auto* current = lstLocation->currentItem(); current && !current->isSelected()) current->setSelected(true);
+    });
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
@@ -173,14 +193,32 @@ void TfrmMain::run(void (TfrmMain::*handler)())
     ui::guarded([this, handler] { (this->*handler)(); });
 }
 
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+// Opened once the drop has finished, so that the program the file came from
+// is not kept waiting while a box is shown.
+void TfrmMain::dropEvent(QDropEvent* event)
+{
+    const auto file = droppedFile(event->mimeData());
+    if (!file) return;
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(this, [this, name = *file] { ui::openByName(*this, name); }, Qt::QueuedConnection);
+}
+
 void TfrmMain::mnuOpenClick()
 {
     const auto chosen = OpenRomDialog1.execute(this);
-    if (!chosen) return;
+    if (chosen) openRom(*chosen);
+}
 
+void TfrmMain::openRom(const QString& fileName)
+{
     // Loaded aside first: a file that cannot be read leaves the image, the
     // release, the save target and the window as they were.
-    const std::filesystem::path file = QFile::encodeName(*chosen).toStdString();
+    const std::filesystem::path file = QFile::encodeName(fileName).toStdString();
     rom::RomImage loaded;
     loaded.load(file);
 
@@ -277,7 +315,7 @@ void TfrmMain::mnuQuitClick() { close(); }
 
 void TfrmMain::mnuAboutClick()
 {
-    if (frmAbout) frmAbout->exec();
+    if (frmAbout) ui::prompts().showModal(*frmAbout);
 }
 
 // The state with no trade to show: at start ("No ROM Loaded") and after an

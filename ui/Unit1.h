@@ -44,8 +44,14 @@ class TfrmMain : public QMainWindow, private Ui::TfrmMain {
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
 
+    // Loads and identifies `fileName` as "Open ROM..." does once the dialog has
+    // chosen it. Failures are thrown for the caller's error guard.
+    void openRom(const QString& fileName);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void mnuOpenClick();

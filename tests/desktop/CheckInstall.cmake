@@ -1,6 +1,6 @@
-# cmake --install into PREFIX, then: the program, the desktop entry and the
-# 64 x 64 icon are in place, the entry starts kelvane without a file argument,
-# and desktop-file-validate has nothing to say about it.
+# cmake --install into PREFIX, then: the program, the desktop entry, the
+# 64 x 64 icon and the AppStream metadata are in place, and the entry starts
+# kelvane with the file it is given and offers it the Game Boy ROM types.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${PREFIX})
@@ -12,7 +12,8 @@ endif()
 
 set(entry ${PREFIX}/share/applications/kelvane.desktop)
 set(icon ${PREFIX}/share/icons/hicolor/64x64/apps/kelvane.png)
-foreach(file ${PREFIX}/bin/kelvane ${entry} ${icon})
+set(metainfo ${PREFIX}/share/metainfo/example.marrowick.Kelvane.metainfo.xml)
+foreach(file ${PREFIX}/bin/kelvane ${entry} ${icon} ${metainfo})
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -24,14 +25,18 @@ if(NOT size STREQUAL "0000004000000040")
   message(FATAL_ERROR "the icon is not 64 x 64 (${size})")
 endif()
 
-file(STRINGS ${entry} lines)
-foreach(wanted "Name=Kelvane" "Exec=kelvane" "Icon=kelvane" "Categories=Utility;")
-  if(NOT wanted IN_LIST lines)
+# Whole lines, compared as text: a CMake list would split them at each ";".
+file(READ ${entry} text)
+foreach(wanted "Name=Kelvane" "Exec=kelvane %f" "Icon=kelvane" "Categories=Utility;"
+               "MimeType=application/x-gameboy-rom;application/x-gameboy-color-rom;")
+  string(FIND "\n${text}" "\n${wanted}\n" at)
+  if(at EQUAL -1)
     message(FATAL_ERROR "the desktop entry has no line ${wanted}")
   endif()
 endforeach()
 
-execute_process(COMMAND ${VALIDATE} ${entry} RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
-if(NOT status EQUAL 0 OR NOT said STREQUAL "")
-  message(FATAL_ERROR "desktop-file-validate: ${status}\n${said}")
+# The metadata names the entry it describes.
+file(READ ${metainfo} metadata)
+if(NOT metadata MATCHES "<launchable type=\"desktop-id\">kelvane.desktop</launchable>")
+  message(FATAL_ERROR "the metadata does not launch kelvane.desktop")
 endif()

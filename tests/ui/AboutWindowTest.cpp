@@ -1,6 +1,8 @@
 // The about window as the user sees it: texts, fonts, places, the keyboard,
-// and closing it. The link's browser start is in BrowserLaunchTest.
+// and closing it once shown through the prompts, as the About command shows
+// it. The link's browser start is in BrowserLaunchTest.
 #include "Credits.h"
+#include "Prompts.h"
 #include "Unit2.h"
 
 #include <QApplication>
@@ -251,7 +253,7 @@ private slots:
                 window->done(0);
             });
             watchdog.start(5000);
-            window->exec();
+            ui::prompts().showModal(*window);
             QVERIFY2(!stuck, qPrintable(QStringLiteral("About %1 did not close").arg(about)));
             QVERIFY(shownModally);
             QVERIFY(!window.isNull());

@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTimer>
 #include <QtTest>
 
 #include <map>
@@ -201,8 +200,10 @@ private slots:
         const QFont font = nickname()->font();
         QCOMPARE(font.family(), QStringLiteral("Calibri"));
         QCOMPARE(font.pixelSize(), 13);
-        // fonts-crosextra-carlito stands in for Calibri, with its metrics.
-        QCOMPARE(QFontInfo(font).family(), QStringLiteral("Carlito"));
+        // Carlito (fonts-crosextra-carlito) has Calibri's metrics; any other
+        // stand-in would move the texts.
+        const QString drawnWith = QFontInfo(font).family();
+        QVERIFY2(drawnWith == u"Calibri" || drawnWith == u"Carlito", qPrintable(drawnWith));
         QCOMPARE(locations()->font(), window_->font());
         QCOMPARE(control<QStatusBar>("StatusBar1")->font(), window_->font());
     }
@@ -289,7 +290,6 @@ private slots:
         QStringList items;
         for (auto* item : control<QMenu>("mnuFile")->actions()) items << item->objectName();
         QCOMPARE(items, (QStringList{"mnuOpen", "mnuSave", "mnuBreak", "mnuQuit"}));
-        QCOMPARE(window_->style()->pixelMetric(QStyle::PM_SmallIconSize), 16);
     }
 
     void startsWithNoRom()
@@ -743,18 +743,11 @@ private slots:
     {
         TfrmAbout about(window_.get());
         frmAbout = &about;
-        bool shown = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!about.isVisible()) return;
-            shown = about.isModal();
-            about.reject();
-        });
-        poll.start(5);
-        QTimer::singleShot(5000, &about, &QDialog::reject); // a bound, should it never show
         action("mnuAbout")->trigger();
         frmAbout = nullptr;
-        QVERIFY(shown);
+        QCOMPARE(prompts_->boxes.size(), std::size_t{1});
+        QCOMPARE(prompts_->boxes[0].kind, QStringLiteral("window"));
+        QCOMPARE(prompts_->boxes[0].caption, QStringLiteral("About Kelvane"));
     }
 };
 

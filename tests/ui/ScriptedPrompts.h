@@ -2,6 +2,7 @@
 
 #include "Prompts.h"
 
+#include <QDialog>
 #include <QString>
 
 #include <deque>
@@ -13,8 +14,8 @@
 class ScriptedPrompts final : public ui::Prompts {
 public:
     struct Box {
-        QString kind; // "warning", "information", "error" or "refusal"
-        QString caption;
+        QString kind; // "warning", "information", "error", "refusal" or "window"
+        QString caption; // for a window, its title
         QString text;
     };
 
@@ -55,5 +56,10 @@ public:
         chosenFiles.pop_front();
         if (answer.isEmpty()) return std::nullopt;
         return answer;
+    }
+    // The window is recorded, not shown: a test sees it asked for, modally.
+    void showModal(QDialog& window) override
+    {
+        boxes.push_back({QStringLiteral("window"), window.windowTitle(), QString()});
     }
 };
