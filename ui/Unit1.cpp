@@ -8,6 +8,7 @@
 #include "Prompts.h"
 #include "SpeciesTable.h"
 #include "Unit2.h"
+#include "ui_Unit1.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -79,10 +80,11 @@ std::optional<QString> droppedFile(const QMimeData* data)
 
 TfrmMain::TfrmMain(QWidget* parent)
     : QMainWindow(parent)
+    , form(std::make_unique<Ui::TfrmMain>())
 {
     Q_INIT_RESOURCE(Unit1);
     setObjectName(QStringLiteral("frmMain"));
-    setupUi(this);
+    form->setupUi(this);
 
     QFont font(QStringLiteral("Calibri"));
     font.setPixelSize(13);
@@ -93,48 +95,50 @@ TfrmMain::TfrmMain(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // Fusion's menu bar is a pixel taller than the 20 the window allows it.
-    MainMenu1->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 6px; }"));
-    MainMenu1->setFixedHeight(kMenuBarHeight);
+    form->MainMenu1->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 6px; }"));
+    form->MainMenu1->setFixedHeight(kMenuBarHeight);
     setFixedSize(431, 360);
     move(197, 154);
 
     setUpMenus();
     setUpStatusBar();
     setUpSpeciesLists();
-    lstLocation->setItemDelegate(new FixedHeightDelegate(lstLocation));
+    form->lstLocation->setItemDelegate(new FixedHeightDelegate(form->lstLocation));
     // A drop anywhere on the window opens the file, also over the nickname
     // box, which would otherwise type the file's name.
     setAcceptDrops(true);
-    txtNickname->setAcceptDrops(false);
-    nicknameRules_ = new ui::NicknameValidator(txtNickname);
+    form->txtNickname->setAcceptDrops(false);
+    nicknameRules_ = new ui::NicknameValidator(form->txtNickname);
     // Until a ROM is loaded, the English games' rules.
     nicknameRules_->setRules(static_cast<qsizetype>(rom::knownReleases().front().layout.nameChars), {});
-    txtNickname->setValidator(nicknameRules_);
+    form->txtNickname->setValidator(nicknameRules_);
     connectHandlers();
     showNoTrade(kNoRom);
 }
+
+TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::setUpMenus()
 {
     const auto icon = [this](const char* themeName, QStyle::StandardPixmap fallback) {
         return QIcon::fromTheme(QString::fromLatin1(themeName), style()->standardIcon(fallback));
     };
-    mnuOpen->setIcon(icon("document-open", QStyle::SP_DialogOpenButton));
-    mnuSave->setIcon(icon("document-save", QStyle::SP_DialogSaveButton));
-    mnuQuit->setIcon(icon("application-exit", QStyle::SP_DialogCloseButton));
-    mnuAbout->setIcon(icon("help-about", QStyle::SP_MessageBoxInformation));
+    form->mnuOpen->setIcon(icon("document-open", QStyle::SP_DialogOpenButton));
+    form->mnuSave->setIcon(icon("document-save", QStyle::SP_DialogSaveButton));
+    form->mnuQuit->setIcon(icon("application-exit", QStyle::SP_DialogCloseButton));
+    form->mnuAbout->setIcon(icon("help-about", QStyle::SP_MessageBoxInformation));
 }
 
 // Two fixed panels side by side: the window never changes size, so they are
 // placed once rather than laid out by the status bar.
 void TfrmMain::setUpStatusBar()
 {
-    StatusBar1->setFixedHeight(kStatusBarHeight);
-    StatusBar1->setSizeGripEnabled(false);
+    form->StatusBar1->setFixedHeight(kStatusBarHeight);
+    form->StatusBar1->setSizeGripEnabled(false);
     const int widths[2] = {kCreditPanelWidth, width() - kCreditPanelWidth};
     int left = 0;
     for (int panel = 0; panel < 2; ++panel) {
-        auto* label = new QLabel(StatusBar1);
+        auto* label = new QLabel(form->StatusBar1);
         label->setObjectName(QStringLiteral("Panel%1").arg(panel));
         label->setAlignment(Qt::AlignCenter);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -151,7 +155,7 @@ void TfrmMain::setUpSpeciesLists()
     for (const auto& species : rom::speciesTable()) {
         names.append(fromUtf8(species.name));
     }
-    for (QComboBox* list : {cmbyourpoke, cmbtradepoke}) {
+    for (QComboBox* list : {form->cmbyourpoke, form->cmbtradepoke}) {
         list->setItemDelegate(new FixedHeightDelegate(list));
         list->addItems(names);
         list->setCurrentIndex(-1);
@@ -160,30 +164,30 @@ void TfrmMain::setUpSpeciesLists()
 
 void TfrmMain::connectHandlers()
 {
-    connect(mnuOpen, &QAction::triggered, this, [this] { run(&TfrmMain::mnuOpenClick); });
-    connect(mnuSave, &QAction::triggered, this, [this] { run(&TfrmMain::mnuSaveClick); });
-    connect(mnuQuit, &QAction::triggered, this, [this] { run(&TfrmMain::mnuQuitClick); });
-    connect(mnuAbout, &QAction::triggered, this, [this] { run(&TfrmMain::mnuAboutClick); });
+    connect(form->mnuOpen, &QAction::triggered, this, [this] { run(&TfrmMain::mnuOpenClick); });
+    connect(form->mnuSave, &QAction::triggered, this, [this] { run(&TfrmMain::mnuSaveClick); });
+    connect(form->mnuQuit, &QAction::triggered, this, [this] { run(&TfrmMain::mnuQuitClick); });
+    connect(form->mnuAbout, &QAction::triggered, this, [this] { run(&TfrmMain::mnuAboutClick); });
 
     // Every selection the user makes runs lstLocationClick; the program's own
     // selections are made with the list's signals blocked. A click on the
     // row that was already selected changes nothing, so it is caught apart.
-    connect(lstLocation, &QListWidget::currentRowChanged, this, [this] { run(&TfrmMain::lstLocationClick); });
-    connect(lstLocation, &QListWidget::clicked, this, [this](const QModelIndex& index) {
+    connect(form->lstLocation, &QListWidget::currentRowChanged, this, [this] { run(&TfrmMain::lstLocationClick); });
+    connect(form->lstLocation, &QListWidget::clicked, this, [this](const QModelIndex& index) {
         if (index.row() == rowBeforePress_) run(&TfrmMain::lstLocationClick);
     });
-    lstLocation->viewport()->installEventFilter(this);
+    form->lstLocation->viewport()->installEventFilter(this);
     // One location stays highlighted: Ctrl+click and Ctrl+Space would
     // otherwise clear the single selection.
-    connect(lstLocation->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (auto* current = lstLocation->currentItem(); current && !current->isSelected()) current->setSelected(true);
+    connect(form->lstLocation->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (auto* current = form->lstLocation->currentItem(); current && !current->isSelected()) current->setSelected(true);
     });
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lstLocation->viewport() && event->type() == QEvent::MouseButtonPress) {
-        rowBeforePress_ = lstLocation->currentRow();
+    if (watched == form->lstLocation->viewport() && event->type() == QEvent::MouseButtonPress) {
+        rowBeforePress_ = form->lstLocation->currentRow();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -240,14 +244,14 @@ void TfrmMain::openRom(const QString& fileName)
     nicknameRules_->setRules(static_cast<qsizetype>(release->layout.nameChars), [release](QStringView character) {
         return rom::canWriteCharacter(*release, character.toUtf8().toStdString());
     });
-    mnuSave->setEnabled(true);
-    GroupBox1->setEnabled(true);
-    GroupBox2->setEnabled(true);
-    GroupBox3->setEnabled(true);
+    form->mnuSave->setEnabled(true);
+    form->GroupBox1->setEnabled(true);
+    form->GroupBox2->setEnabled(true);
+    form->GroupBox3->setEnabled(true);
     {
-        const QSignalBlocker quiet(lstLocation);
-        lstLocation->clear();
-        for (const auto location : rom::locationNames(release->game)) lstLocation->addItem(fromUtf8(location));
+        const QSignalBlocker quiet(form->lstLocation);
+        form->lstLocation->clear();
+        for (const auto location : rom::locationNames(release->game)) form->lstLocation->addItem(fromUtf8(location));
     }
     selectLocationRow(0);
     lstLocationClick();
@@ -256,7 +260,7 @@ void TfrmMain::openRom(const QString& fileName)
 void TfrmMain::lstLocationClick()
 {
     if (!state_.image || !state_.release) return;
-    state_.offset = rom::selectLocation(*state_.release, lstLocation->currentRow(), state_.offset);
+    state_.offset = rom::selectLocation(*state_.release, form->lstLocation->currentRow(), state_.offset);
     gettrades();
     showTrade();
     setPanelText(0, offsetStatusText(state_.offset));
@@ -265,8 +269,8 @@ void TfrmMain::lstLocationClick()
 void TfrmMain::gettrades()
 {
     const auto species = rom::readTradeSpecies(*state_.image, state_.offset);
-    cmbyourpoke->setCurrentIndex(speciesRow(species.given));
-    cmbtradepoke->setCurrentIndex(speciesRow(species.offered));
+    form->cmbyourpoke->setCurrentIndex(speciesRow(species.given));
+    form->cmbtradepoke->setCurrentIndex(speciesRow(species.offered));
 }
 
 // Shows the stored name, cut to what the game shows, and remembers the
@@ -274,25 +278,25 @@ void TfrmMain::gettrades()
 void TfrmMain::showTrade()
 {
     const std::string stored = rom::readNickname(*state_.image, *state_.release, state_.offset);
-    txtNickname->setText(ui::firstCharacters(QString::fromStdString(stored),
+    form->txtNickname->setText(ui::firstCharacters(QString::fromStdString(stored),
                                              static_cast<qsizetype>(state_.release->layout.nameChars)));
-    nicknameRules_->setShownName(txtNickname->text());
-    state_.shown = {cmbyourpoke->currentIndex(), cmbtradepoke->currentIndex(), txtNickname->text()};
+    nicknameRules_->setShownName(form->txtNickname->text());
+    state_.shown = {form->cmbyourpoke->currentIndex(), form->cmbtradepoke->currentIndex(), form->txtNickname->text()};
 }
 
 void TfrmMain::mnuSaveClick()
 {
     if (!state_.image || !state_.release) return;
-    const bool nicknameEdited = txtNickname->text() != state_.shown.nickname;
+    const bool nicknameEdited = form->txtNickname->text() != state_.shown.nickname;
     encodename();
     if (nicknameEdited && !state_.codes) {
         ui::prompts().warning(this, QStringLiteral("Warning"), kUnwritableNickname);
         return;
     }
-    const int row = lstLocation->currentRow();
+    const int row = form->lstLocation->currentRow();
     rom::writeTrade(*state_.image, state_.offset, state_.release->layout,
-                    changedSpeciesCode(cmbyourpoke, state_.shown.givenRow),
-                    changedSpeciesCode(cmbtradepoke, state_.shown.offeredRow), state_.codes);
+                    changedSpeciesCode(form->cmbyourpoke, state_.shown.givenRow),
+                    changedSpeciesCode(form->cmbtradepoke, state_.shown.offeredRow), state_.codes);
     // Written before it is reported, so a failed write never shows as saved.
     state_.image->save(state_.saveTarget);
     ui::prompts().information(this, QStringLiteral("Information"), kSaved);
@@ -305,9 +309,9 @@ void TfrmMain::mnuSaveClick()
 void TfrmMain::encodename()
 {
     state_.codes.reset();
-    if (txtNickname->text() == state_.shown.nickname) return;
-    const std::string trimmed = rom::trimNickname(txtNickname->text().toStdString());
-    txtNickname->setText(QString::fromStdString(trimmed));
+    if (form->txtNickname->text() == state_.shown.nickname) return;
+    const std::string trimmed = rom::trimNickname(form->txtNickname->text().toStdString());
+    form->txtNickname->setText(QString::fromStdString(trimmed));
     state_.codes = rom::encodeNickname(*state_.release, trimmed);
 }
 
@@ -323,25 +327,25 @@ void TfrmMain::mnuAboutClick()
 void TfrmMain::showNoTrade(const QString& gamePanelText)
 {
     setPanelText(1, gamePanelText);
-    mnuSave->setEnabled(false);
+    form->mnuSave->setEnabled(false);
     {
-        const QSignalBlocker quiet(lstLocation);
-        lstLocation->clear();
+        const QSignalBlocker quiet(form->lstLocation);
+        form->lstLocation->clear();
     }
-    GroupBox1->setEnabled(false);
-    GroupBox2->setEnabled(false);
-    GroupBox3->setEnabled(false);
-    cmbyourpoke->setCurrentIndex(-1);
-    cmbtradepoke->setCurrentIndex(-1);
-    txtNickname->clear();
+    form->GroupBox1->setEnabled(false);
+    form->GroupBox2->setEnabled(false);
+    form->GroupBox3->setEnabled(false);
+    form->cmbyourpoke->setCurrentIndex(-1);
+    form->cmbtradepoke->setCurrentIndex(-1);
+    form->txtNickname->clear();
     setPanelText(0, QString::fromUtf8(ui::kCreditText));
 }
 
 // A selection made by the program, which runs no handler by itself.
 void TfrmMain::selectLocationRow(int row)
 {
-    const QSignalBlocker quiet(lstLocation);
-    lstLocation->setCurrentRow(row);
+    const QSignalBlocker quiet(form->lstLocation);
+    form->lstLocation->setCurrentRow(row);
 }
 
 void TfrmMain::setPanelText(int panel, const QString& text) { panels_[panel]->setText(text); }

@@ -4,11 +4,11 @@
 #include "Release.h"
 #include "RomImage.h"
 #include "TradeRecords.h"
-#include "ui_Unit1.h"
 
 #include <QMainWindow>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -39,10 +39,15 @@ struct EditorState {
 // The main window: the trade locations, the two species lists and the
 // nickname of the chosen trade. Its controls are named as the form names
 // them (lstLocation, cmbyourpoke, txtNickname, mnuSave...).
-class TfrmMain : public QMainWindow, private Ui::TfrmMain {
+namespace Ui {
+class TfrmMain;
+}
+
+class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
 
     // Loads and identifies `fileName` as "Open ROM..." does once the dialog has
     // chosen it. Failures are thrown for the caller's error guard.
@@ -74,6 +79,7 @@ private:
     void showTrade();
     void setPanelText(int panel, const QString& text);
 
+    std::unique_ptr<Ui::TfrmMain> form; // the controls, named as the form names them
     EditorState state_;
     ui::OpenRomDialog OpenRomDialog1;
     ui::NicknameValidator* nicknameRules_ = nullptr;
