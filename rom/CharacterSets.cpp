@@ -20,6 +20,16 @@ constexpr void putRun(CharacterTable& table, std::size_t first, const std::strin
     for (std::size_t i = 0; i < N; ++i) table[first + i] = entries[i];
 }
 
+// A–Z, a–z and 0–9 sit at the same codes in every Latin font.
+constexpr void putLettersAndDigits(CharacterTable& table)
+{
+    for (std::size_t i = 0; i < kUpper.size(); ++i) {
+        table[0x80 + i] = kUpper.substr(i, 1);
+        table[0xA0 + i] = kLower.substr(i, 1);
+    }
+    for (std::size_t i = 0; i < kDigits.size(); ++i) table[0xF6 + i] = kDigits.substr(i, 1);
+}
+
 // The table of the English editor: "#" for every code it has no text for.
 constexpr CharacterTable makeEnglishDecodeTable()
 {
@@ -35,10 +45,7 @@ constexpr CharacterTable makeEnglishDecodeTable()
     table[0x58] = "$";
     table[0x75] = "\u2026";
     table[0x7F] = " ";
-    for (std::size_t i = 0; i < 26; ++i) {
-        table[0x80 + i] = kUpper.substr(i, 1);
-        table[0xA0 + i] = kLower.substr(i, 1);
-    }
+    putLettersAndDigits(table);
     table[0x9C] = ":";
     putRun(table, 0xD1, {"'l", "'m", "'r", "'s", "'t", "'v"});
     table[0xE0] = "'";
@@ -48,7 +55,6 @@ constexpr CharacterTable makeEnglishDecodeTable()
     table[0xE8] = ".";
     table[0xF1] = " ";
     table[0xF4] = ",";
-    for (std::size_t i = 0; i < 10; ++i) table[0xF6 + i] = kDigits.substr(i, 1);
     return table;
 }
 
@@ -71,17 +77,13 @@ constexpr CharacterTable makeEuropeanBase()
 {
     CharacterTable table{};
     table[0x7F] = " ";
-    for (std::size_t i = 0; i < 26; ++i) {
-        table[0x80 + i] = kUpper.substr(i, 1);
-        table[0xA0 + i] = kLower.substr(i, 1);
-    }
+    putLettersAndDigits(table);
     putRun(table, 0x9A, {"(", ")", ":", ";", "[", "]"});
     putRun(table, 0xE0, {"'", "PK", "MN", "-"});
     putRun(table, 0xE6, {"?", "!", "."});
     table[0xEF] = "\u2642";
     // 0xF2 is the decimal point, a second "."; typed "." takes 0xE8, the lower code.
     putRun(table, 0xF1, {"\u00d7", ".", "/", ",", "\u2640"});
-    for (std::size_t i = 0; i < 10; ++i) table[0xF6 + i] = kDigits.substr(i, 1);
     return table;
 }
 
