@@ -205,10 +205,9 @@ const Release* identifyRelease(const RomImage& image)
 bool isWellFormedTradeTable(const RomImage& image, Offset tableOffset, const RecordLayout& layout)
 {
     if (!image.holds(tableOffset, kSlotsPerTable * layout.recordSize)) return false;
-    const auto namesSpecies = [&](Offset at) {
-        const auto index = codeToSpeciesIndex(*image.readByte(at));
-        return index && *index > 0;
-    };
+    // Any row of the species lists, "Missingno." too: a table the user
+    // edited here must still be found.
+    const auto namesSpecies = [&](Offset at) { return codeToSpeciesIndex(*image.readByte(at)).has_value(); };
     for (int slot = 0; slot < kSlotsPerTable; ++slot) {
         const Offset record = tableOffset + slot * layout.recordSize;
         if (!namesSpecies(record + kGivenSpeciesByte) || !namesSpecies(record + kOfferedSpeciesByte)) return false;

@@ -71,8 +71,8 @@ const Release& englishRelease(Game game);
 const Release* identifyRelease(const RomImage& image);
 
 // True when all ten records at `tableOffset` look like trades: both species
-// bytes name one of the 151 species and a terminator ends the name within
-// its field.
+// bytes have a row in the species lists and a terminator ends the name
+// within its field.
 bool isWellFormedTradeTable(const RomImage& image, Offset tableOffset, const RecordLayout& layout);
 
 } // namespace rom

@@ -70,6 +70,24 @@ TEST(Release, AModifiedEuropeanGameIsFoundByItsTable)
     }
 }
 
+TEST(Release, AEuropeanGameEditedHereIsStillFoundByItsTable)
+{
+    for (const auto& expected : facts::releases()) {
+        if (!hasWesternTable(expected) || expected.language == "en") continue;
+        SCOPED_TRACE(facts::label(expected));
+        auto bytes = facts::makeImage(expected);
+        bytes[0x14E] ^= 0xFF;
+        rom::RomImage image(bytes);
+        const rom::Release& release = identified(bytes);
+        // Every trade given "Missingno." and a name that fills the box.
+        const rom::NicknameCodes tenLetters(10, 0x80);
+        for (int row = 0; row < static_cast<int>(rom::tradeLocations(release.game).size()); ++row) {
+            rom::writeTrade(image, rom::selectLocation(release, row, 0), release.layout, 0x00, 0x00, tenLetters);
+        }
+        expectSame(identified({image.bytes().begin(), image.bytes().end()}), expected);
+    }
+}
+
 TEST(Release, AModifiedJapaneseGameIsJapaneseByItsTitle)
 {
     for (const auto& expected : facts::releases()) {
