@@ -6,20 +6,23 @@
 #include "HeapCounter.h"
 #include "NicknameCodec.h"
 #include "RatioReport.h"
+#include "Release.h"
 #include "RomImage.h"
 #include "SpeciesTable.h"
 #include "TradeRecords.h"
 
 #include <benchmark/benchmark.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -34,27 +37,52 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kOneMiB = 1 << 20;
-constexpr rom::Game kGame = rom::Game::Red;
+constexpr int kSlotsPerTable = 10;
 
 [[noreturn]] void failed(const std::string& what)
 {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-// A Red-shaped image: a byte pattern, 'R' at the identification byte, and a
-// trade with a terminated nickname in every record of the Red/Blue table.
-std::vector<std::uint8_t> makeImageBytes(std::size_t size)
+const rom::Release& releaseOf(rom::Language language)
+{
+    for (const rom::Release& release : rom::knownReleases()) {
+        if (release.language == language && release.game == rom::Game::Red) return release;
+    }
+    throw std::logic_error("no such release");
+}
+
+const rom::Release& englishRed() { return releaseOf(rom::Language::English); }
+const rom::Release& frenchRed() { return releaseOf(rom::Language::French); }
+
+enum class Names { Terminated, Unterminated };
+
+// A Red-shaped image of the release: a byte pattern, 'R' at the
+// identification byte, and a trade in all ten records of the release's
+// table, so that the table alone names the release. With unterminated names
+// no terminator follows the table at all: a reader not bounded by the box
+// would run on to the end of the image.
+std::vector<std::uint8_t> makeImageBytes(std::size_t size, const rom::Release& release,
+                                         Names names = Names::Terminated)
 {
     std::vector<std::uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    bytes[0x13C] = 'R';
-    rom::RomImage image(std::move(bytes));
-    int species = 1;
-    for (const auto& location : rom::tradeLocations(kGame)) {
-        rom::writeTrade(image, location.recordOffset, rom::speciesIndexToCode(species),
-                        rom::speciesIndexToCode(species + 1), rom::nicknameToCodes(rom::splitNickname("Mr Mime")));
-        species += 2;
+    bytes[rom::kIdentificationByte] = 'R';
+    if (names == Names::Unterminated) {
+        std::replace(bytes.begin() + release.tableOffset, bytes.end(), rom::kTerminator, std::uint8_t{0x80});
     }
+    rom::RomImage image(std::move(bytes));
+    const std::string_view name = release.language == rom::Language::English ? "Mr Mime" : "Zo\u00e9";
+    const auto codes = rom::encodeNickname(release, name);
+    for (int slot = 0; slot < kSlotsPerTable; ++slot) {
+        const rom::Offset record = rom::recordOffset(release, {"", slot});
+        rom::writeTrade(image, record, release.layout, rom::speciesIndexToCode(2 * slot + 1),
+                        rom::speciesIndexToCode(2 * slot + 2), codes);
+        for (rom::Offset i = 0; names == Names::Unterminated && i < release.layout.nameField; ++i) {
+            image.writeByte(record + rom::kNicknameByte + i, static_cast<std::uint8_t>(0x80 + i));
+        }
+    }
+    if (rom::identifyRelease(image) != &release) throw std::logic_error("the bench image names another release");
     return {image.bytes().begin(), image.bytes().end()};
 }
 
@@ -154,7 +182,7 @@ void loadAndIdentify(benchmark::State& state, const fs::path& file)
     const auto load = [&] {
         rom::RomImage image;
         image.load(file);
-        benchmark::DoNotOptimize(rom::identifyGame(image));
+        benchmark::DoNotOptimize(rom::identifyRelease(image));
     };
     for (auto _ : state) load();
     state.counters["heap_peak"] = heapCounter(heapPeakOf(load));
@@ -181,73 +209,68 @@ void timeAfter(benchmark::State& state, Measured measured, Before before)
     }
 }
 
-// What the window does when a location is chosen: select the row, look both
-// species up, decode the nickname and cut it to the box, form the status text.
-// The rows are taken in turn so that every record is shown.
-void showTrade(benchmark::State& state, const rom::RomImage& image)
+// What the core does when the window shows a location: select the row, look
+// both species up and decode the nickname. The rows are taken in turn so
+// that every record is shown.
+void showTrade(benchmark::State& state, const rom::RomImage& image, const rom::Release* release)
 {
-    const auto rows = static_cast<int>(rom::tradeLocations(kGame).size());
-    std::optional<int> given;
-    std::optional<int> offered;
+    const auto rows = static_cast<int>(rom::tradeLocations(release->game).size());
     rom::Offset offset = 0;
     int row = 0;
     for (auto _ : state) {
-        offset = rom::selectLocation(kGame, row, offset);
+        offset = rom::selectLocation(*release, row, offset);
         const auto species = rom::readTradeSpecies(image, offset);
-        if (species.given) given = rom::codeToSpeciesIndex(*species.given, given);
-        if (species.offered) offered = rom::codeToSpeciesIndex(*species.offered, offered);
-        std::string nickname = rom::firstCharacters(rom::readNickname(image, offset), rom::kNicknameBoxCharacters);
-        std::string status = rom::offsetStatusText(offset);
+        std::optional<int> given = species.given ? rom::codeToSpeciesIndex(*species.given) : std::nullopt;
+        std::optional<int> offered = species.offered ? rom::codeToSpeciesIndex(*species.offered) : std::nullopt;
+        std::string nickname = rom::readNickname(image, *release, offset);
         benchmark::DoNotOptimize(given);
         benchmark::DoNotOptimize(offered);
         benchmark::DoNotOptimize(nickname.data());
-        benchmark::DoNotOptimize(status.data());
         row = (row + 1) % rows;
     }
 }
 
-// Baseline of showing: copying the record's 14 bytes out of the image.
-void copyRecordOut(benchmark::State& state, const rom::RomImage& image)
+// Baseline of showing: copying the record's bytes out of the image.
+void copyRecordOut(benchmark::State& state, const rom::RomImage& image, const rom::Release* release)
 {
-    const auto locations = rom::tradeLocations(kGame);
-    std::array<std::uint8_t, rom::kRecordSize> record{};
+    const auto locations = rom::tradeLocations(release->game);
+    std::vector<std::uint8_t> record(std::size_t(release->layout.recordSize));
     std::size_t row = 0;
     for (auto _ : state) {
-        std::memcpy(record.data(), image.bytes().data() + locations[row].recordOffset, record.size());
+        std::memcpy(record.data(), image.bytes().data() + rom::recordOffset(*release, locations[row]), record.size());
         benchmark::DoNotOptimize(record.data());
         benchmark::ClobberMemory();
         row = (row + 1) % locations.size();
     }
 }
 
-// What the save command does before writing the file: trim, pad and encode
-// the typed nickname, turn both selections into codes and write the record.
-void saveTrade(benchmark::State& state, rom::RomImage image)
+// What the save command does before writing the file: trim and encode the
+// typed nickname, turn both selections into codes and write the record.
+void saveTrade(benchmark::State& state, rom::RomImage image, const rom::Release* release, std::string typed)
 {
-    const auto locations = rom::tradeLocations(kGame);
-    const std::string typed = "  Mr Mime";
+    const auto locations = rom::tradeLocations(release->game);
     std::size_t row = 0;
     for (auto _ : state) {
         const std::string trimmed = rom::trimNickname(typed);
-        const rom::NicknameCodes codes = rom::nicknameToCodes(rom::splitNickname(trimmed));
-        rom::writeTrade(image, locations[row].recordOffset, rom::speciesIndexToCode(122),
-                        rom::speciesIndexToCode(25), codes);
+        const std::optional<rom::NicknameCodes> codes = rom::encodeNickname(*release, trimmed);
+        rom::writeTrade(image, rom::recordOffset(*release, locations[row]), release->layout,
+                        rom::speciesIndexToCode(122), rom::speciesIndexToCode(25), codes);
         benchmark::DoNotOptimize(trimmed.data());
         row = (row + 1) % locations.size();
     }
     benchmark::DoNotOptimize(image.bytes().data());
 }
 
-// Baseline of saving a trade: copying the 13 written bytes into a buffer.
-void copyRecordIn(benchmark::State& state, const rom::RomImage& image)
+// Baseline of saving a trade: copying the written bytes into a buffer.
+void copyRecordIn(benchmark::State& state, const rom::RomImage& image, const rom::Release* release)
 {
-    const auto locations = rom::tradeLocations(kGame);
+    const auto locations = rom::tradeLocations(release->game);
     std::vector<std::uint8_t> bytes(image.bytes().begin(), image.bytes().end());
-    std::array<std::uint8_t, rom::kNicknameByte + rom::kNicknameLength> record{};
+    std::vector<std::uint8_t> record(std::size_t(rom::kNicknameByte + release->layout.nameWritten));
     benchmark::DoNotOptimize(record.data());
     std::size_t row = 0;
     for (auto _ : state) {
-        std::memcpy(bytes.data() + locations[row].recordOffset, record.data(), record.size());
+        std::memcpy(bytes.data() + rom::recordOffset(*release, locations[row]), record.data(), record.size());
         benchmark::ClobberMemory();
         row = (row + 1) % locations.size();
     }
@@ -286,7 +309,8 @@ int main(int argc, char** argv)
             std::string name;
             std::vector<std::uint8_t> bytes;
         };
-        const std::vector<Size> sizes{{"1MiB", makeImageBytes(kOneMiB)}, {"8MiB", makeImageBytes(8 * kOneMiB)}};
+        const std::vector<Size> sizes{{"1MiB", makeImageBytes(kOneMiB, englishRed())},
+                                      {"8MiB", makeImageBytes(8 * kOneMiB, englishRed())}};
 
         for (const Size& size : sizes) {
             const fs::path image = folder / ("image-" + size.name + ".gb");
@@ -315,11 +339,18 @@ int main(int argc, char** argv)
             });
         }
 
+        const rom::Release* english = &englishRed();
+        const rom::Release* french = &frenchRed();
         const rom::RomImage trades(sizes.front().bytes);
-        asTrade(benchmark::RegisterBenchmark("show_trade", showTrade, std::cref(trades)));
-        asTrade(benchmark::RegisterBenchmark("copy_record_out", copyRecordOut, std::cref(trades)));
-        asTrade(benchmark::RegisterBenchmark("save_trade", saveTrade, trades));
-        asTrade(benchmark::RegisterBenchmark("copy_record_in", copyRecordIn, std::cref(trades)));
+        const rom::RomImage frenchTrades(makeImageBytes(kOneMiB, *french));
+        const rom::RomImage unterminated(makeImageBytes(kOneMiB, *english, Names::Unterminated));
+        asTrade(benchmark::RegisterBenchmark("show_trade", showTrade, std::cref(trades), english));
+        asTrade(benchmark::RegisterBenchmark("show_trade_unterminated", showTrade, std::cref(unterminated), english));
+        asTrade(benchmark::RegisterBenchmark("show_trade_french", showTrade, std::cref(frenchTrades), french));
+        asTrade(benchmark::RegisterBenchmark("copy_record_out", copyRecordOut, std::cref(trades), english));
+        asTrade(benchmark::RegisterBenchmark("save_trade", saveTrade, trades, english, "  Mr Mime"));
+        asTrade(benchmark::RegisterBenchmark("save_trade_french", saveTrade, frenchTrades, french, "  J\u00fcrgen"));
+        asTrade(benchmark::RegisterBenchmark("copy_record_in", copyRecordIn, std::cref(trades), english));
 
         return bench::runAndPrintRatios({
             {"load_1MiB", "load/1MiB", "plain_read/1MiB"},
@@ -334,7 +365,10 @@ int main(int argc, char** argv)
             {"save_8MiB_over_1MiB", "save/8MiB", "save/1MiB"},
             {"plain_save_8MiB_over_1MiB", "plain_save/8MiB", "plain_save/1MiB"},
             {"show_trade_vs_record_copy", "show_trade", "copy_record_out"},
+            {"show_unterminated_vs_terminated", "show_trade_unterminated", "show_trade"},
+            {"show_french_vs_english", "show_trade_french", "show_trade"},
             {"save_trade_vs_record_copy", "save_trade", "copy_record_in"},
+            {"save_french_vs_english", "save_trade_french", "save_trade"},
         });
     } catch (const std::exception& error) {
         std::cerr << "benchmark failed: " << error.what() << '\n';

@@ -2,8 +2,13 @@
 // QMainWindow with a menu bar and a status bar of the same size: creating and
 // showing the window, and creating, showing and opening a ROM through the
 // open command.
+#include "GameIdentity.h"
+#include "NicknameCodec.h"
 #include "Prompts.h"
 #include "RatioReport.h"
+#include "Release.h"
+#include "SpeciesTable.h"
+#include "TradeRecords.h"
 #include "Unit1.h"
 
 #include <QAction>
@@ -15,7 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -36,13 +41,26 @@ private:
     QString file_;
 };
 
-// A synthetic 1 MiB Red ROM: the identification letter, every record inside.
+// A synthetic 1 MiB Red ROM: the identification letter and a trade with a
+// terminated name in every record of the English table, as a real one has.
 QString writeSyntheticRom(const QTemporaryDir& folder)
 {
-    std::vector<char> bytes(1 << 20, 0);
-    bytes[0x13C] = 'R';
+    const auto releases = rom::knownReleases();
+    const rom::Release& red = *std::find_if(releases.begin(), releases.end(), [](const rom::Release& release) {
+        return release.language == rom::Language::English && release.game == rom::Game::Red;
+    });
+    std::vector<std::uint8_t> bytes(1 << 20, 0);
+    bytes[rom::kIdentificationByte] = 'R';
+    rom::RomImage image(std::move(bytes));
+    const auto codes = rom::encodeNickname(red, "Mr Mime");
+    int species = 1;
+    for (const auto& location : rom::tradeLocations(red.game)) {
+        rom::writeTrade(image, rom::recordOffset(red, location), red.layout, rom::speciesIndexToCode(species),
+                        rom::speciesIndexToCode(species + 1), codes);
+        species += 2;
+    }
     const QString path = folder.filePath(QStringLiteral("red.gb"));
-    std::ofstream(path.toStdString(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    image.save(path.toStdString());
     return path;
 }
 

@@ -1,11 +1,9 @@
-// libFuzzer's mutations, aimed where the core reads. Inputs are image-sized
-// (the records lie near 0x71B7B), and a byte changed anywhere else changes
-// nothing the core does; so most mutations go to the header (the typed text
-// and the identification byte), to the records, or cut the image short among
-// the records. The rest are libFuzzer's own, on the whole input.
-#include "TradeRecords.h"
+// libFuzzer's mutations, aimed where the core looks (FuzzInput.h). The header
+// names the release and is a few bytes of a long input, so some mutations go
+// to the header alone; some give the image a new length; the rest are
+// libFuzzer's own on the whole input.
+#include "FuzzInput.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -14,36 +12,25 @@ extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, st
 
 namespace {
 
-constexpr std::size_t kHeaderEnd = 0x140;
-// Room past the last record, where an unterminated nickname reads on.
-constexpr std::size_t kReadPastRecords = 64;
-
-struct Window {
-    std::size_t begin;
-    std::size_t end;
-};
-
-// From the lowest record of both tables to a little past the highest.
-Window recordWindow()
+// Mutates the header's bytes in place, keeping the input's size; a mutation
+// that makes them shorter leaves the rest as it was.
+std::size_t mutateHeader(std::uint8_t* data, std::size_t size, std::size_t maxSize)
 {
-    Window window{SIZE_MAX, 0};
-    for (const rom::Game game : {rom::Game::Red, rom::Game::Yellow}) {
-        for (const rom::TradeLocation& location : rom::tradeLocations(game)) {
-            const auto offset = static_cast<std::size_t>(location.recordOffset);
-            window.begin = std::min(window.begin, offset);
-            window.end = std::max(window.end, offset + rom::kRecordSize + kReadPastRecords);
-        }
-    }
-    return window;
+    const fuzzinput::Window header = fuzzinput::imageWindows().front();
+    const std::size_t begin = fuzzinput::inputPosition(0);
+    const std::size_t end = begin + static_cast<std::size_t>(header.end - header.begin);
+    if (size < end) return LLVMFuzzerMutate(data, size, maxSize);
+    LLVMFuzzerMutate(data + begin, end - begin, end - begin);
+    return size;
 }
 
-// Mutates bytes [begin, end) in place, keeping the input's size; a window
-// that mutates shorter leaves its tail as it was.
-std::size_t mutateInside(std::uint8_t* data, std::size_t size, std::size_t maxSize, Window window)
+// A new image length, most of them inside a table window: some records
+// fit, some in part, some not.
+std::size_t newLength(std::uint8_t* data, std::size_t size, std::size_t maxSize, std::minstd_rand& random)
 {
-    if (size <= window.begin) return LLVMFuzzerMutate(data, size, maxSize);
-    const std::size_t end = std::min(window.end, size);
-    LLVMFuzzerMutate(data + window.begin, end - window.begin, end - window.begin);
+    if (size < fuzzinput::kLengthBytes) return LLVMFuzzerMutate(data, size, maxSize);
+    const std::size_t index = random() % fuzzinput::imageLengths().size();
+    for (std::size_t i = 0; i < fuzzinput::kLengthBytes; ++i) data[i] = static_cast<std::uint8_t>(index >> (8 * i));
     return size;
 }
 
@@ -52,18 +39,11 @@ std::size_t mutateInside(std::uint8_t* data, std::size_t size, std::size_t maxSi
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
                                                unsigned int seed)
 {
-    static const Window records = recordWindow();
     std::minstd_rand random(seed);
-    switch (random() % 4) {
-    case 0: return mutateInside(data, size, maxSize, {0, kHeaderEnd});
-    case 1: return mutateInside(data, size, maxSize, records);
-    case 2:
-        if (size > records.begin) {
-            // A new end among the records: some fit, some in part, some not.
-            const std::size_t lastEnd = std::min(size, records.end);
-            return records.begin + random() % (lastEnd - records.begin + 1);
-        }
-        return LLVMFuzzerMutate(data, size, maxSize);
-    default: return LLVMFuzzerMutate(data, size, maxSize);
-    }
+    // A quarter to the header; a new length is rare, as each costs a fresh
+    // image of half a megabyte.
+    const auto draw = random() % 32;
+    if (draw < 8) return mutateHeader(data, size, maxSize);
+    if (draw == 8) return newLength(data, size, maxSize, random);
+    return LLVMFuzzerMutate(data, size, maxSize);
 }

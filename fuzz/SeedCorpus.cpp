@@ -1,5 +1,7 @@
 #include "SeedCorpus.h"
 
+#include "FuzzInput.h"
+#include "GameIdentity.h"
 #include "NicknameCodec.h"
 #include "SpeciesTable.h"
 #include "TradeRecords.h"
@@ -8,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 
 namespace fuzzseeds {
@@ -15,184 +18,295 @@ namespace fuzzseeds {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using rom::Game;
+using rom::Language;
 
-constexpr std::size_t kIdentificationByte = 0x13C;
-constexpr std::uint8_t kEnd = 0x50;
+using fuzzinput::kDestinationByte;
+using fuzzinput::kGlobalChecksumByte;
+using fuzzinput::kSlotsPerTable;
+using fuzzinput::kTitleByte;
+using fuzzinput::kVersionByte;
 
-// Texts typed into the nickname box: leading blanks, a space, a character of
-// two bytes, "@" inside the text, more than ten characters, bytes that are
-// no UTF-8 at all.
-constexpr std::array<std::string_view, 9> kTypedTexts{
-    "", "  ASH", "Mr Mime", "ABCDEFGHI\xC3\xA9", "AB@CD", "\t\r\n x", "HIROHIROHIRO", "#.,'-?!:$ 09",
-    "\xFF\xC3\x28\x01\x7F\xE2\x80",
-};
+// The game's own byte of a record: which words the trader says.
+constexpr std::size_t kDialogByte = 2;
 
-// Nicknames stored in the records, in turn: plain ones, the codes that read as
-// several characters or as line breaks, an unknown code, an empty name.
-std::vector<Bytes> storedNicknames()
+const rom::Release& releaseOf(Language language, Game game, std::string_view revision = "1.0")
 {
-    std::vector<Bytes> names;
-    for (const char* name : {"ASH", "Mr Mime", "TENLETTERS"}) {
-        const rom::NicknameCodes codes = rom::nicknameToCodes(rom::splitNickname(name));
-        names.emplace_back(codes.begin(), codes.end());
+    for (const rom::Release& release : rom::knownReleases()) {
+        if (release.language == language && release.game == game && release.revision == revision) return release;
     }
-    names.push_back({0x52, 0x52, 0x52, kEnd});
-    names.push_back({0x54, kEnd});
-    names.push_back({0x4F, 0x51, 0x55, 0x75, 0xD1, 0xD6, 0xE0, 0x7F, 0xF1, kEnd});
-    names.push_back({0x25, 0x9A, 0xF0, kEnd});
-    names.push_back({kEnd});
-    return names;
+    throw std::logic_error("no such release");
 }
 
-// Species codes of each record, in turn; 0x1F and 0xBF name no species.
-std::pair<std::uint8_t, std::uint8_t> speciesOfRecord(std::size_t record)
-{
-    if (record % 5 == 4) return {0x1F, 0xBF};
-    const auto& table = rom::speciesTable();
-    return {table[(record * 37 + 1) % table.size()].code, table[(record * 53 + 151) % table.size()].code};
-}
+const rom::Release& english(Game game) { return releaseOf(Language::English, game); }
 
-// Filler that holds every byte value, 0x50 included, as a ROM does.
-Bytes filler(std::size_t size)
+std::string tagOf(const rom::Release& release)
 {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    return bytes;
-}
-
-void putTyped(Bytes& bytes, std::string_view typed)
-{
-    bytes[0] = static_cast<std::uint8_t>(typed.size());
-    std::copy(typed.begin(), typed.end(), bytes.begin() + 1);
-}
-
-void putRecords(Bytes& bytes, rom::Game game)
-{
-    static const std::vector<Bytes> nicknames = storedNicknames();
-    std::size_t record = 0;
-    for (const rom::TradeLocation& location : rom::tradeLocations(game)) {
-        const auto at = static_cast<std::size_t>(location.recordOffset);
-        const auto [given, offered] = speciesOfRecord(record);
-        bytes[at + rom::kGivenSpeciesByte] = given;
-        bytes[at + rom::kOfferedSpeciesByte] = offered;
-        bytes[at + 2] = static_cast<std::uint8_t>(record + 3);
-        const Bytes& nickname = nicknames[record % nicknames.size()];
-        std::copy(nickname.begin(), nickname.end(), bytes.begin() + at + rom::kNicknameByte);
-        bytes[at + rom::kRecordSize - 1] = 0x0A;
-        ++record;
+    static constexpr std::array<std::string_view, 6> kLanguages{"en", "fr", "de", "es", "it", "jp"};
+    static constexpr std::array<std::string_view, 4> kGames{"red", "green", "blue", "yellow"};
+    std::string tag = std::string(kLanguages[std::size_t(release.language)]) + "_" +
+                      std::string(kGames[std::size_t(release.game)]);
+    if (release.language == Language::Japanese) {
+        std::string revision(release.revision);
+        std::replace(revision.begin(), revision.end(), '.', '_');
+        tag += "_" + revision;
     }
+    return tag;
 }
 
-Bytes gameImage(char letter, std::string_view typed, std::span<const rom::Game> tables)
+// The title's letter at the identification byte.
+std::uint8_t letterOf(const rom::Release& release)
 {
-    Bytes bytes = filler(kSeedImageSize);
-    putTyped(bytes, typed);
-    bytes[kIdentificationByte] = static_cast<std::uint8_t>(letter);
-    for (const rom::Game game : tables) putRecords(bytes, game);
-    return bytes;
-}
-
-struct GameShape {
-    const char* name;
-    char letter;
-    rom::Game game;
-};
-constexpr std::array<GameShape, 3> kGames{{
-    {"red", 'R', rom::Game::Red},
-    {"blue", 'B', rom::Game::Blue},
-    {"yellow", 'Y', rom::Game::Yellow},
-}};
-
-rom::Offset firstRecord(rom::Game game)
-{
-    const auto locations = rom::tradeLocations(game);
-    return std::min_element(locations.begin(), locations.end(), [](const auto& a, const auto& b) {
-        return a.recordOffset < b.recordOffset;
-    })->recordOffset;
-}
-
-rom::Offset lastRecord(rom::Game game)
-{
-    const auto locations = rom::tradeLocations(game);
-    return std::max_element(locations.begin(), locations.end(), [](const auto& a, const auto& b) {
-        return a.recordOffset < b.recordOffset;
-    })->recordOffset;
+    return release.header.title[std::size_t(rom::kIdentificationByte - kTitleByte)];
 }
 
 std::string hex(std::size_t value)
 {
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "0x%zX", value);
     return text;
 }
+
+// ---- Stored names and typed texts, per character set.
+
+Bytes typedCodes(const rom::Release& release, std::string_view text)
+{
+    const auto codes = rom::encodeNickname(release, text);
+    if (!codes) throw std::logic_error("a stored name the release cannot write");
+    return {codes->begin(), codes->end()};
+}
+
+// Names the game would store, and codes that decode to several characters,
+// to line breaks, to "#", or to nothing at all.
+std::vector<Bytes> storedNames(const rom::Release& release)
+{
+    switch (release.characterSet) {
+    case rom::CharacterSet::English:
+        return {typedCodes(release, "TERRY"),
+                typedCodes(release, "Mr Mime"),
+                typedCodes(release, "TENLETTERS"),
+                {0x52, 0x52, 0x52},
+                {0x54},
+                {0x4F, 0x51, 0x55, 0x75, 0xD1, 0xD6, 0xE0, 0x7F, 0xF1},
+                {0x25, 0x9A, 0xF0},
+                {}};
+    case rom::CharacterSet::FrenchGerman:
+        return {typedCodes(release, "BIBICHE"), typedCodes(release, "Zo\u00e9"), typedCodes(release, "J\u00fcrgen"),
+                typedCodes(release, "TAPACENBAL"), {0xD4, 0xA4, 0xDC, 0xC0}, {0x00, 0x25, 0xE5}};
+    case rom::CharacterSet::SpanishItalian:
+        return {typedCodes(release, "MARCELLO"), typedCodes(release, "Pe\u00f1a"),
+                typedCodes(release, "\u00bfQu\u00e9?"),
+                {0xD8, 0xDE, 0xD6, 0xD7}, {0x00, 0x25, 0xCF}};
+    case rom::CharacterSet::Japanese:
+        // テリー, ロダン and ぐりお, as the games store them.
+        return {{0x92, 0xD8, 0xE3}, {0xA8, 0x0F, 0xAB}, {0x28, 0xD8, 0xB5}};
+    }
+    return {};
+}
+
+// Texts typed into the nickname box: leading blanks, characters of two bytes,
+// "@" inside the text, more than ten characters, characters the release
+// cannot write, bytes that are no UTF-8 at all.
+std::vector<std::string_view> typedTexts(rom::CharacterSet set)
+{
+    switch (set) {
+    case rom::CharacterSet::English:
+        return {"", "  ASH", "Mr Mime", "ABCDEFGHI\u00e9", "AB@CD", "\t\r\n x", "HIROHIROHIRO", "#.,'-?!:$ 09",
+                "\xFF\xC3\x28\x01\x7F\xE2\x80"};
+    case rom::CharacterSet::FrenchGerman:
+        return {"Zo\u00e9", "  J\u00fcrgen", "\u00c4\u00d6\u00dc\u00df\u00e7 x", "ABCDEFGHIJKLMN", "Zo\u00f1a", "\xC3"};
+    case rom::CharacterSet::SpanishItalian:
+        return {"Pe\u00f1a", "\u00bfS\u00ed?", "\u00a1\u00d1and\u00fa!", "Ji\u00df", "@"};
+    case rom::CharacterSet::Japanese:
+        return {"", "ピカ", "へリべぺ", "チャッピー", "ピカチュウだ", " 1?！", "ピAカ"};
+    }
+    return {};
+}
+
+// ---- Images.
+
+void putHeader(Bytes& image, const rom::CartridgeHeader& header)
+{
+    std::copy(header.title.begin(), header.title.end(), image.begin() + kTitleByte);
+    image[kDestinationByte] = header.destination;
+    image[kVersionByte] = header.version;
+    const std::uint16_t checksum = header.globalChecksum.value_or(0);
+    image[kGlobalChecksumByte] = static_cast<std::uint8_t>(checksum >> 8);
+    image[kGlobalChecksumByte + 1] = static_cast<std::uint8_t>(checksum);
+}
+
+// Species codes of each record, in turn; species 1 ... 151, never
+// "Missingno.", so that the table is well formed.
+std::pair<std::uint8_t, std::uint8_t> speciesOfRecord(rom::Offset slot, int variant)
+{
+    const auto& table = rom::speciesTable();
+    const auto row = [&](int step) { return table[std::size_t((slot * step + variant * 11) % 151 + 1)].code; };
+    return {row(37), row(53)};
+}
+
+// All ten records of the release's table, each with two species, a dialog
+// byte and a name padded with terminators to its field.
+void putTable(Bytes& image, const rom::Release& release, int variant)
+{
+    const std::vector<Bytes> names = storedNames(release);
+    const rom::RecordLayout& layout = release.layout;
+    for (rom::Offset slot = 0; slot < kSlotsPerTable; ++slot) {
+        const auto record = static_cast<std::size_t>(release.tableOffset + slot * layout.recordSize);
+        const auto [given, offered] = speciesOfRecord(slot, variant);
+        image[record + rom::kGivenSpeciesByte] = given;
+        image[record + rom::kOfferedSpeciesByte] = offered;
+        image[record + kDialogByte] = static_cast<std::uint8_t>(slot % 3);
+        Bytes name = names[std::size_t(slot + variant) % names.size()];
+        name.resize(std::size_t(layout.nameField), rom::kTerminator);
+        std::copy(name.begin(), name.end(), image.begin() + std::ptrdiff_t(record + rom::kNicknameByte));
+    }
+}
+
+// One image, painted afresh for each seed: under the sanitizers a new image
+// of half a megabyte would cost all its pages anew.
+class Canvas {
+public:
+    Bytes& paint(const rom::Release& release, int variant = 0)
+    {
+        bytes_.assign(std::size_t(fuzzinput::longestImage()), fuzzinput::kFill);
+        putHeader(bytes_, release.header);
+        putTable(bytes_, release, variant);
+        return bytes_;
+    }
+
+private:
+    Bytes bytes_;
+};
+
+rom::Offset lastRecord(const rom::Release& release)
+{
+    rom::Offset last = 0;
+    for (const auto& location : rom::tradeLocations(release.game)) {
+        last = std::max(last, rom::recordOffset(release, location));
+    }
+    return last;
+}
+
+// Builds the seeds, each typed text and species pick taken in turn.
+class Corpus {
+public:
+    void add(std::string name, Shape shape, const rom::Release* release, std::span<const std::uint8_t> image)
+    {
+        const rom::CharacterSet set = release ? release->characterSet : rom::CharacterSet::English;
+        const std::vector<std::string_view> texts = typedTexts(set);
+        static constexpr std::array<std::pair<int, int>, 4> kPicks{{{-1, -1}, {25, 122}, {0, 151}, {63, -1}}};
+        const auto [given, offered] = kPicks[seeds_.size() % kPicks.size()];
+        const fuzzinput::UserActions user{given < 0 ? std::nullopt : std::optional(given),
+                                          offered < 0 ? std::nullopt : std::optional(offered),
+                                          std::string(texts[seeds_.size() % texts.size()])};
+        seeds_.push_back({std::move(name), shape, release, fuzzinput::encode(image, user)});
+    }
+
+    void addInput(std::string name, Shape shape, const rom::Release* release, Bytes input)
+    {
+        seeds_.push_back({std::move(name), shape, release, std::move(input)});
+    }
+
+    std::vector<Seed> take() { return std::move(seeds_); }
+
+private:
+    std::vector<Seed> seeds_;
+};
 
 } // namespace
 
 std::vector<Seed> seedCorpus()
 {
-    std::vector<Seed> seeds;
-    std::size_t typed = 0;
-    const auto nextTyped = [&] { return kTypedTexts[typed++ % kTypedTexts.size()]; };
+    Corpus corpus;
+    Canvas canvas;
 
-    for (const GameShape& shape : kGames) {
-        for (int copy = 0; copy < 3; ++copy) {
-            const rom::Game tables[] = {shape.game};
-            seeds.push_back({std::string(shape.name) + "_" + std::to_string(copy), Shape::Valid,
-                             gameImage(shape.letter, nextTyped(), tables)});
+    for (const rom::Release& release : rom::knownReleases()) {
+        if (release.language == Language::English) {
+            for (int variant = 0; variant < 3; ++variant) {
+                corpus.add(tagOf(release) + "_" + std::to_string(variant), Shape::Valid, &release,
+                           canvas.paint(release, variant));
+            }
+        } else if (release.language == Language::Japanese) {
+            corpus.add(tagOf(release), Shape::Japanese, &release, canvas.paint(release));
+        } else {
+            corpus.add(tagOf(release), Shape::Valid, &release, canvas.paint(release));
         }
     }
 
-    const rom::Game bothTables[] = {rom::Game::Red, rom::Game::Yellow};
+    // Modified games: a European header that no release carries, and a
+    // Japanese one whose checksum no release has.
+    for (const rom::Release* release : {&releaseOf(Language::French, Game::Red),
+                                        &releaseOf(Language::French, Game::Yellow),
+                                        &releaseOf(Language::Spanish, Game::Blue),
+                                        &releaseOf(Language::German, Game::Yellow)}) {
+        Bytes& image = canvas.paint(*release, 1);
+        image[kVersionByte] ^= 0x01;
+        corpus.add(tagOf(*release) + "_by_table", Shape::ByTable, release, image);
+    }
+    {
+        const rom::Release& release = releaseOf(Language::Japanese, Game::Red, "1.0");
+        Bytes& image = canvas.paint(release);
+        image[kGlobalChecksumByte] ^= 0x5A;
+        corpus.add(tagOf(release) + "_modified", Shape::Japanese, &release, image);
+    }
+
+    // No game letter, or a title no release has.
     for (const auto& [name, letter] : {std::pair{"lower_case_r", 'r'}, std::pair{"zero_letter", '\0'}}) {
-        seeds.push_back({name, Shape::Unidentified, gameImage(letter, nextTyped(), bothTables)});
+        Bytes& image = canvas.paint(english(Game::Red));
+        image[rom::kIdentificationByte] = static_cast<std::uint8_t>(letter);
+        corpus.add(name, Shape::Unidentified, nullptr, image);
+    }
+    {
+        Bytes& image = canvas.paint(english(Game::Red));
+        const auto green = releaseOf(Language::Japanese, Game::Green).header.title;
+        std::copy(green.begin(), green.end(), image.begin() + kTitleByte);
+        corpus.add("green_overseas", Shape::Unidentified, nullptr, image);
     }
 
-    // Cuts around the highest record, where some rows still fit and the last
-    // does not, or fits without its +13; before any record; and right after
-    // the last record, which still holds every one.
-    for (const GameShape& shape : {kGames[0], kGames[2]}) {
-        const rom::Game tables[] = {shape.game};
-        const Bytes whole = gameImage(shape.letter, nextTyped(), tables);
-        const auto last = static_cast<std::size_t>(lastRecord(shape.game));
-        const auto first = static_cast<std::size_t>(firstRecord(shape.game));
-        const auto cutAt = [&](std::size_t size) { return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)); };
-        for (const std::size_t cut : {kIdentificationByte + 1, first + 1, first + 9, last, last + 1, last + 2,
-                                      last + 3, last + 7, last + 12, last + 13}) {
-            seeds.push_back({std::string(shape.name) + "_cut_at_" + hex(cut), Shape::Truncated, cutAt(cut)});
+    // Cuts inside the header, before the first record, around the last one
+    // where it fits without its last bytes; and right after it, where every
+    // record still fits.
+    for (const rom::Release* release : {&english(Game::Red), &english(Game::Yellow),
+                                        &releaseOf(Language::French, Game::Red)}) {
+        const std::span<const std::uint8_t> whole = canvas.paint(*release);
+        const auto first = static_cast<std::size_t>(release->tableOffset);
+        const auto last = static_cast<std::size_t>(lastRecord(*release));
+        // A header cut short leaves only the letter to name the game.
+        const rom::Release* named = letterOf(*release) == 'R' ? &english(Game::Red) : &english(Game::Yellow);
+        for (const std::size_t size : {std::size_t(kVersionByte), first + 1, first + 9, last, last + 1, last + 2,
+                                       last + 3, last + 7, last + 12, last + 13}) {
+            corpus.add(tagOf(*release) + "_cut_at_" + hex(size), Shape::Truncated,
+                       size < fuzzinput::kHeaderEnd ? named : release, whole.first(size));
         }
-        seeds.push_back({std::string(shape.name) + "_ends_with_last_record", Shape::Valid,
-                         cutAt(last + rom::kRecordSize)});
+        corpus.add(tagOf(*release) + "_ends_with_last_record", Shape::Valid, release,
+                   whole.first(last + std::size_t(release->layout.recordSize)));
     }
 
-    // No 0x50 from the first record on: the reader runs on through the next
-    // records, to the end of the image. Once with the image ending a few
-    // bytes after the last record, once with a 0x50 at +13 of every record.
-    for (const GameShape& shape : {kGames[0], kGames[2]}) {
-        const rom::Game tables[] = {shape.game};
-        Bytes bytes = gameImage(shape.letter, nextTyped(), tables);
-        const auto first = static_cast<std::size_t>(firstRecord(shape.game));
-        const auto last = static_cast<std::size_t>(lastRecord(shape.game));
-        for (std::size_t i = first; i < bytes.size(); ++i) {
-            if (bytes[i] == kEnd) bytes[i] = 0x80 + static_cast<std::uint8_t>(i % 26);
+    // No terminator in any name field: the reader must stop at the box's ten
+    // characters, or at the image's end.
+    for (const rom::Release* release : {&english(Game::Red), &releaseOf(Language::German, Game::Blue)}) {
+        constexpr std::uint8_t kLetterA = 0x80;
+        Bytes& image = canvas.paint(*release);
+        for (rom::Offset slot = 0; slot < kSlotsPerTable; ++slot) {
+            const auto name =
+                std::size_t(release->tableOffset + slot * release->layout.recordSize + rom::kNicknameByte);
+            for (std::size_t i = 0; i < std::size_t(release->layout.nameField); ++i) {
+                image[name + i] = static_cast<std::uint8_t>(kLetterA + (slot + i) % 26);
+            }
         }
-        Bytes atRecordEnd = bytes;
-        for (const rom::TradeLocation& location : rom::tradeLocations(shape.game)) {
-            atRecordEnd[static_cast<std::size_t>(location.recordOffset + rom::kRecordSize - 1)] = kEnd;
-        }
-        bytes.resize(last + rom::kRecordSize + 5);
-        seeds.push_back({std::string(shape.name) + "_unterminated_to_end", Shape::Unterminated, std::move(bytes)});
-        seeds.push_back({std::string(shape.name) + "_terminated_at_plus_13", Shape::Unterminated, std::move(atRecordEnd)});
+        corpus.add(tagOf(*release) + "_unterminated", Shape::Unterminated, release, image);
+        corpus.add(tagOf(*release) + "_unterminated_to_end", Shape::Unterminated, release,
+                   std::span(image).first(std::size_t(lastRecord(*release) + release->layout.recordSize)));
     }
 
-    seeds.push_back({"empty", Shape::Tiny, {}});
-    seeds.push_back({"one_byte", Shape::Tiny, {0x20}});
-    for (const GameShape& shape : kGames) {
-        Bytes bytes = filler(kIdentificationByte + 1);
-        putTyped(bytes, nextTyped());
-        bytes[kIdentificationByte] = static_cast<std::uint8_t>(shape.letter);
-        seeds.push_back({std::string(shape.name) + "_letter_only", Shape::Tiny, std::move(bytes)});
+    corpus.addInput("empty", Shape::Tiny, nullptr, {});
+    corpus.addInput("one_byte", Shape::Tiny, nullptr, {0x20});
+    for (const Game game : {Game::Red, Game::Blue, Game::Yellow}) {
+        Bytes image(std::size_t(rom::kIdentificationByte) + 1, fuzzinput::kFill);
+        image[rom::kIdentificationByte] = letterOf(english(game));
+        corpus.add(tagOf(english(game)) + "_letter_only", Shape::Tiny, &english(game), image);
     }
-    return seeds;
+    return corpus.take();
 }
 
 } // namespace fuzzseeds

@@ -1,14 +1,17 @@
-// Feeds arbitrary bytes to the ROM core as a cartridge image and drives it as
-// the window does: identify the game, check the table, show every trade and
-// save into each record. Everything the core reads is checked against the
-// raw bytes, and everything it writes against what should have changed.
-//
-// The input is the image. Its first byte also tells how many of the bytes
-// after it (0 ... 32) are the text typed into the nickname box, so that one
-// input is both a ROM and what the user types.
+// Drives the ROM core as the window does, over an image and the user's
+// actions described by the input (FuzzInput.h): name the release, show every
+// location and save it without edits, then save the user's edits at every
+// location. Everything the core reads is checked against the raw bytes, and
+// everything it writes against what should have changed. Every known
+// release's table is read too where it runs past the image's end.
+#include "CharacterSets.h"
+#include "Check.h"
 #include "FileError.h"
+#include "FuzzImages.h"
+#include "FuzzInput.h"
 #include "GameIdentity.h"
 #include "NicknameCodec.h"
+#include "Release.h"
 #include "RomImage.h"
 #include "SpeciesTable.h"
 #include "TradeRecords.h"
@@ -16,10 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
-#include <limits>
-#include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -28,68 +29,21 @@
 
 namespace {
 
-// A broken invariant. Under libFuzzer it ends the run as a crash, with the
-// message; the corpus test reports it as a failure.
-class BrokenInvariant : public std::logic_error {
-public:
-    using std::logic_error::logic_error;
-};
+using fuzzcheck::check;
+using fuzzimages::ExpectedImage;
+using fuzzinput::kDestinationByte;
+using fuzzinput::kGlobalChecksumByte;
+using fuzzinput::kHeaderEnd;
+using fuzzinput::kSlotsPerTable;
+using fuzzinput::kTitleByte;
+using fuzzinput::kVersionByte;
 
-void check(bool holds, const std::string& what)
-{
-    if (!holds) throw BrokenInvariant(what);
-}
-
-constexpr std::size_t kMaxTypedLength = 32;
-constexpr rom::Offset kIdentificationByte = 0x13C;
-constexpr std::uint8_t kTerminator = 0x50;
+// The title without its last byte, the colour flag of the colour games.
+constexpr std::size_t kTitleTextLength = 15;
+constexpr std::uint8_t kJapanDestination = 0x00;
 constexpr std::uint8_t kUnknownCharacter = 0x25;
-constexpr rom::Offset kWrittenSpan = rom::kNicknameByte + rom::kNicknameLength;
 
-// What the image must hold: the input, with every write the core accepted on
-// top. Holds only the written bytes, so the input is not copied again.
-class ExpectedImage {
-public:
-    explicit ExpectedImage(std::span<const std::uint8_t> input)
-        : input_(input)
-    {
-    }
-
-    bool holds(std::int64_t offset, std::int64_t count) const
-    {
-        return offset >= 0 && count >= 0 && offset + count <= static_cast<std::int64_t>(input_.size());
-    }
-
-    std::optional<std::uint8_t> at(std::int64_t offset) const
-    {
-        if (!holds(offset, 1)) return std::nullopt;
-        const auto written = written_.find(offset);
-        return written != written_.end() ? written->second : input_[static_cast<std::size_t>(offset)];
-    }
-
-    void write(std::int64_t offset, std::uint8_t value) { written_[offset] = value; }
-
-    bool matches(std::span<const std::uint8_t> image) const
-    {
-        if (image.size() != input_.size()) return false;
-        // memcmp for the stretches between writes: the fuzzer would trace a
-        // loop's every compare.
-        const auto sameStretch = [&](std::size_t from, std::size_t to) {
-            return from == to || std::memcmp(image.data() + from, input_.data() + from, to - from) == 0;
-        };
-        std::size_t from = 0;
-        for (const auto& [offset, value] : written_) {
-            const auto at = static_cast<std::size_t>(offset);
-            if (!sameStretch(from, at) || image[at] != value) return false;
-            from = at + 1;
-        }
-        return sameStretch(from, input_.size());
-    }
-
-private:
-    std::span<const std::uint8_t> input_;
-    std::map<std::int64_t, std::uint8_t> written_;
-};
+// ---- What the raw bytes say, read without the core.
 
 std::optional<rom::Game> gameOfLetter(std::optional<std::uint8_t> letter)
 {
@@ -99,14 +53,127 @@ std::optional<rom::Game> gameOfLetter(std::optional<std::uint8_t> letter)
     return std::nullopt;
 }
 
-std::string decodedFrom(const ExpectedImage& expected, std::int64_t offset)
+bool sameTitleText(const ExpectedImage& raw, const rom::CartridgeHeader& header)
 {
-    std::string text;
-    for (auto code = expected.at(offset); code && *code != kTerminator; code = expected.at(++offset)) {
-        text += rom::decodeEntry(*code);
+    for (std::size_t i = 0; i < kTitleTextLength; ++i) {
+        if (raw.at(kTitleByte + std::int64_t(i)) != header.title[i]) return false;
     }
-    return text;
+    return true;
 }
+
+// A header counts only when all of it, 0x134 ... 0x14F, is in the image.
+bool carriesHeader(const ExpectedImage& raw, const rom::CartridgeHeader& header)
+{
+    if (!raw.holds(kTitleByte, kHeaderEnd - kTitleByte)) return false;
+    const auto colourFlag = raw.at(kTitleByte + std::int64_t(kTitleTextLength));
+    if (!sameTitleText(raw, header) || colourFlag != header.title[kTitleTextLength]) return false;
+    if (raw.at(kDestinationByte) != header.destination || raw.at(kVersionByte) != header.version) return false;
+    return !header.globalChecksum || (raw.at(kGlobalChecksumByte) == (*header.globalChecksum >> 8) &&
+                                      raw.at(kGlobalChecksumByte + 1) == (*header.globalChecksum & 0xFF));
+}
+
+const rom::Release* releaseOfHeader(const ExpectedImage& raw)
+{
+    for (const rom::Release& release : rom::knownReleases()) {
+        if (carriesHeader(raw, release.header)) return &release;
+    }
+    return nullptr;
+}
+
+bool hasJapaneseTitle(const ExpectedImage& raw)
+{
+    if (!raw.holds(kTitleByte, kHeaderEnd - kTitleByte) || raw.at(kDestinationByte) != kJapanDestination) return false;
+    const auto releases = rom::knownReleases();
+    return std::any_of(releases.begin(), releases.end(), [&](const rom::Release& release) {
+        return release.language == rom::Language::Japanese && sameTitleText(raw, release.header);
+    });
+}
+
+// The species row of every code, -1 for a code of none. Built once: the
+// fuzzer looks codes up many times per input.
+const std::array<int, 256>& rowOfCode()
+{
+    static const std::array<int, 256> rows = [] {
+        std::array<int, 256> byCode;
+        byCode.fill(-1);
+        for (int row = 0; row < rom::kSpeciesCount; ++row) byCode[rom::speciesTable()[std::size_t(row)].code] = row;
+        return byCode;
+    }();
+    return rows;
+}
+
+int rowOf(std::optional<std::uint8_t> code) { return code ? rowOfCode()[*code] : -1; }
+
+// Any row of the species lists, "Missingno." too.
+bool namesSpecies(std::optional<std::uint8_t> code) { return rowOf(code) >= 0; }
+
+// Ten records, each with two species and a terminator within its name field.
+bool looksLikeTradeTable(const ExpectedImage& raw, rom::Offset table, const rom::RecordLayout& layout)
+{
+    if (!raw.holds(table, kSlotsPerTable * layout.recordSize)) return false;
+    for (rom::Offset slot = 0; slot < kSlotsPerTable; ++slot) {
+        const std::int64_t record = table + slot * layout.recordSize;
+        if (!namesSpecies(raw.at(record + rom::kGivenSpeciesByte)) ||
+            !namesSpecies(raw.at(record + rom::kOfferedSpeciesByte))) {
+            return false;
+        }
+        bool terminated = false;
+        for (rom::Offset i = 0; i < layout.nameField; ++i) {
+            terminated = terminated || raw.at(record + rom::kNicknameByte + i) == rom::kTerminator;
+        }
+        if (!terminated) return false;
+    }
+    return true;
+}
+
+// The table offsets of the game's French, German, Spanish and Italian
+// releases that hold a well-formed table.
+std::set<rom::Offset> wellFormedEuropeanTables(const ExpectedImage& raw, rom::Game game)
+{
+    std::set<rom::Offset> offsets;
+    for (const rom::Release& release : rom::knownReleases()) {
+        if (release.game != game || release.language == rom::Language::English ||
+            release.language == rom::Language::Japanese) {
+            continue;
+        }
+        if (looksLikeTradeTable(raw, release.tableOffset, release.layout)) offsets.insert(release.tableOffset);
+    }
+    return offsets;
+}
+
+void checkIdentification(const ExpectedImage& raw, const rom::Release* release)
+{
+    const auto letterGame = gameOfLetter(raw.at(rom::kIdentificationByte));
+    const rom::Release* byHeader = releaseOfHeader(raw);
+    check(release != nullptr || (!letterGame && !byHeader && !hasJapaneseTitle(raw)),
+          "an image with a game letter, a release's header or a Japanese title is identified");
+    if (!release) return;
+    if (byHeader) check(carriesHeader(raw, release->header), "a release's header names that release");
+    if (hasJapaneseTitle(raw)) {
+        check(release->language == rom::Language::Japanese, "a Japanese title names a Japanese release");
+    }
+    if (release->language == rom::Language::Japanese) {
+        check(hasJapaneseTitle(raw) && sameTitleText(raw, release->header),
+              "a Japanese release is named by a Japanese header with its title");
+        return;
+    }
+    check(letterGame == release->game, "a western release is the game its title letter names");
+    if (carriesHeader(raw, release->header)) return;
+
+    // No header names it: the tables do.
+    const rom::Release& english = rom::englishRelease(release->game);
+    const bool englishWellFormed = looksLikeTradeTable(raw, english.tableOffset, english.layout);
+    const std::set<rom::Offset> european = wellFormedEuropeanTables(raw, release->game);
+    if (release->language == rom::Language::English) {
+        check(englishWellFormed || european.size() != 1,
+              "an image keeps the English table unless only one other language's table is well formed");
+    } else {
+        check(!englishWellFormed && european.size() == 1 && european.contains(release->tableOffset),
+              "a modified European image is named by its own table, where the English one is not well formed");
+    }
+}
+
+// ---- Showing a location, as the window does.
 
 bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 
@@ -115,168 +182,282 @@ std::size_t characterCount(std::string_view text)
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
 }
 
-std::optional<int> speciesOfCode(std::uint8_t code)
+// The first `count` characters of `text`, as the nickname box cuts it.
+std::string firstCharacters(std::string_view text, std::size_t count)
 {
-    std::optional<int> found;
-    for (int index = 0; index < rom::kSpeciesCount; ++index) {
-        if (rom::speciesTable()[static_cast<std::size_t>(index)].code == code) found = index;
+    std::size_t end = 0;
+    for (std::size_t taken = 0; end < text.size() && taken < count; ++taken) {
+        do {
+            ++end;
+        } while (end < text.size() && !startsCharacter(text[end]));
     }
-    return found;
+    return std::string(text.substr(0, end));
 }
 
-// The code each one-byte piece encodes to: the highest code whose encode
-// entry is that byte, else 0x25. Built once; the fuzzer runs this a lot.
-std::uint8_t codeOfPiece(const std::string& piece)
+// The name read from the record at `record`: the decoded codes from +3 on,
+// read up to the terminator, the image's end or a full box, whichever comes
+// first. So it never reads past the image, nor on into the records behind.
+void checkName(const ExpectedImage& raw, const rom::Release& release, rom::Offset record, std::string_view name)
 {
-    static const std::array<std::uint8_t, 256> codeOfByte = [] {
-        std::array<std::uint8_t, 256> codes;
-        codes.fill(kUnknownCharacter);
-        for (unsigned code = 0; code < 256; ++code) {
-            const std::string_view entry = rom::encodeEntry(static_cast<std::uint8_t>(code));
-            if (entry.size() == 1) codes[static_cast<unsigned char>(entry[0])] = static_cast<std::uint8_t>(code);
-        }
-        return codes;
-    }();
-    return piece.size() == 1 ? codeOfByte[static_cast<unsigned char>(piece[0])] : kUnknownCharacter;
+    const std::int64_t first = std::int64_t(record) + rom::kNicknameByte;
+    std::size_t decoded = 0;
+    std::size_t characters = 0;
+    std::int64_t at = first;
+    for (; decoded < name.size(); ++at) {
+        check(characters < release.layout.nameChars, "the name ends once the box is full");
+        const auto code = raw.at(at);
+        check(code.has_value(), "the name ends at the image's end");
+        check(*code != rom::kTerminator, "the name ends at the terminator");
+        const std::string_view entry = rom::decodeEntry(release.characterSet, *code);
+        const std::string_view shown = name.substr(decoded, entry.size());
+        // A kana both scripts share may show in either; it still writes its code.
+        check(shown == entry || rom::codeOfCharacter(release.characterSet, shown) == code,
+              "the name is the stored codes, decoded");
+        decoded += entry.size();
+        characters += characterCount(entry);
+    }
+    const auto next = raw.at(at);
+    check(characters >= release.layout.nameChars || !next || *next == rom::kTerminator,
+          "the name runs on to the terminator, the image's end or a full box");
 }
 
-// One list's selection, carried from trade to trade as the window's lists do.
-std::optional<int> lookUp(std::optional<std::uint8_t> code, std::optional<int> current)
-{
-    if (!code) return current;
-    const std::optional<int> index = rom::codeToSpeciesIndex(*code, current);
-    const std::optional<int> row = speciesOfCode(*code);
-    check(index == (row ? row : current), "a code selects its species, a code of none keeps the selection");
-    return index;
-}
-
-struct Lists {
-    std::optional<int> given;
-    std::optional<int> offered;
+struct Shown {
+    int givenRow;
+    int offeredRow;
+    std::string box;
+    bool operator==(const Shown&) const = default;
 };
 
-// Shows the trade at `offset`, as the location command does, and returns the
-// nickname as the box shows it.
-std::string showTrade(const rom::RomImage& image, const ExpectedImage& expected, rom::Offset offset, Lists& lists)
+Shown showTrade(const rom::RomImage& image, const ExpectedImage& raw, const rom::Release& release, rom::Offset record)
 {
-    const rom::TradeSpecies species = rom::readTradeSpecies(image, offset);
-    check(species.given == expected.at(std::int64_t(offset) + rom::kGivenSpeciesByte), "+0 reads the stored byte");
-    check(species.offered == expected.at(std::int64_t(offset) + rom::kOfferedSpeciesByte), "+1 reads the stored byte");
-    lists.given = lookUp(species.given, lists.given);
-    lists.offered = lookUp(species.offered, lists.offered);
+    const rom::TradeSpecies species = rom::readTradeSpecies(image, record);
+    check(species.given == raw.at(std::int64_t(record) + rom::kGivenSpeciesByte), "+0 reads the stored byte");
+    check(species.offered == raw.at(std::int64_t(record) + rom::kOfferedSpeciesByte), "+1 reads the stored byte");
+    const auto listRow = [](std::optional<std::uint8_t> code) {
+        return code ? rom::codeToSpeciesIndex(*code).value_or(-1) : -1;
+    };
+    const int givenRow = listRow(species.given);
+    const int offeredRow = listRow(species.offered);
+    check(givenRow == rowOf(species.given) && offeredRow == rowOf(species.offered),
+          "a code selects the row of its species, a code of none no row");
 
-    const std::string nickname = rom::readNickname(image, offset);
-    check(nickname == decodedFrom(expected, std::int64_t(offset) + rom::kNicknameByte),
-          "the nickname decodes from +3 up to 0x50 or the end of the image");
-
-    const std::string shown = rom::firstCharacters(nickname, rom::kNicknameBoxCharacters);
-    check(nickname.starts_with(shown), "the box shows the nickname's beginning");
-    check(shown.size() == nickname.size() || startsCharacter(nickname[shown.size()]),
-          "the box never splits a character");
-    check(characterCount(shown) == std::min(characterCount(nickname), rom::kNicknameBoxCharacters),
-          "the box shows up to ten characters");
-
-    const std::string status = rom::offsetStatusText(offset);
-    const std::string_view prefix = "Trade Data Offset: $";
-    check(status.starts_with(prefix) && status.size() > prefix.size() &&
-              std::stoul(status.substr(prefix.size()), nullptr, 16) == static_cast<std::uint32_t>(offset),
-          "the status text shows the offset in hexadecimal");
-    return shown;
+    const std::string nickname = rom::readNickname(image, release, record);
+    checkName(raw, release, record, nickname);
+    return {givenRow, offeredRow, firstCharacters(nickname, release.layout.nameChars)};
 }
 
-// Saves `typed` into the record at `offset`, as the save command does.
-void saveTrade(rom::RomImage& image, ExpectedImage& expected, rom::Offset offset, const Lists& lists, std::string_view typed)
+// ---- Every known table, read.
+
+// One release of each kind the core reads alike: revisions and the Red and
+// Blue of one language share their table, its layout, characters and
+// locations.
+const std::vector<const rom::Release*>& distinctTables()
 {
-    const std::string trimmed = rom::trimNickname(typed);
+    static const std::vector<const rom::Release*> distinct = [] {
+        std::vector<const rom::Release*> releases;
+        const auto readsAlike = [](const rom::Release& a, const rom::Release& b) {
+            return a.tableOffset == b.tableOffset && a.characterSet == b.characterSet &&
+                   a.layout.recordSize == b.layout.recordSize && a.layout.nameField == b.layout.nameField &&
+                   a.layout.nameWritten == b.layout.nameWritten && a.layout.nameChars == b.layout.nameChars &&
+                   rom::tradeLocations(a.game).data() == rom::tradeLocations(b.game).data();
+        };
+        for (const rom::Release& release : rom::knownReleases()) {
+            if (std::none_of(releases.begin(), releases.end(),
+                             [&](const rom::Release* kept) { return readsAlike(*kept, release); })) {
+                releases.push_back(&release);
+            }
+        }
+        return releases;
+    }();
+    return distinct;
+}
+
+// A save at a record that does not fit, as no window makes: refused whole.
+void checkRefusedWrite(rom::RomImage& image, const ExpectedImage& raw, const rom::Release& release, rom::Offset record)
+{
+    bool refused = false;
+    try {
+        rom::writeTrade(image, record, release.layout, rom::speciesIndexToCode(1), rom::speciesIndexToCode(2),
+                        rom::NicknameCodes(std::size_t(release.layout.nameWritten), rom::kTerminator));
+    } catch (const rom::OutsideImageError&) {
+        refused = true;
+    }
+    check(refused, "a record that does not fit is refused");
+    for (rom::Offset i = 0; i < release.layout.recordSize; ++i) {
+        check(image.readByte(record + i) == raw.at(std::int64_t(record) + i), "a refused write changes nothing");
+    }
+}
+
+// The window reads only a release that holds every record; any other table
+// is read here where it runs past the image's end, where a read could too.
+void readEveryTable(rom::RomImage& image, const ExpectedImage& raw)
+{
+    for (const rom::Release* release : distinctTables()) {
+        check(rom::isWellFormedTradeTable(image, release->tableOffset, release->layout) ==
+                  looksLikeTradeTable(raw, release->tableOffset, release->layout),
+              "a table is well formed when every record has two species and a terminated name");
+        bool holdsEvery = true;
+        bool refusedOne = false;
+        for (const rom::TradeLocation& location : rom::tradeLocations(release->game)) {
+            const rom::Offset record = rom::recordOffset(*release, location);
+            if (raw.holds(record, release->layout.recordSize)) continue;
+            holdsEvery = false;
+            showTrade(image, raw, *release, record);
+            // One refusal per table: an exception costs more than the reads.
+            if (refusedOne || raw.holds(record, rom::kNicknameByte + release->layout.nameWritten)) continue;
+            checkRefusedWrite(image, raw, *release, record);
+            refusedOne = true;
+        }
+        check(rom::holdsEveryTradeRecord(image, *release) == holdsEvery,
+              "holdsEveryTradeRecord tells whether every listed record lies inside the image");
+    }
+}
+
+// ---- Saving, as the window does.
+
+// Every row of the release's list in turn, then two rows the list does not
+// have, which keep the record shown.
+template <typename AtRecord>
+void visitEveryLocation(const rom::Release& release, AtRecord atRecord)
+{
+    const auto locations = rom::tradeLocations(release.game);
+    rom::Offset record = 0;
+    for (std::size_t row = 0; row < locations.size(); ++row) {
+        record = rom::selectLocation(release, static_cast<int>(row), record);
+        check(record == rom::recordOffset(release, locations[row]), "a listed row selects its record");
+        atRecord(record);
+    }
+    for (const int row : {-1, static_cast<int>(locations.size())}) {
+        check(rom::selectLocation(release, row, record) == record, "a row the list does not have keeps the record");
+    }
+}
+
+void saveWithoutEdits(rom::RomImage& image, const ExpectedImage& raw, const rom::Release& release)
+{
+    visitEveryLocation(release, [&](rom::Offset record) {
+        const Shown shown = showTrade(image, raw, release, record);
+        rom::writeTrade(image, record, release.layout, std::nullopt, std::nullopt, std::nullopt);
+        check(showTrade(image, raw, release, record) == shown, "a save without edits shows the trade as before");
+    });
+    check(raw.matches(image.bytes()), "a save without edits leaves every byte as it was");
+}
+
+void checkTrimmed(std::string_view typed, std::string_view trimmed)
+{
     check(typed.ends_with(trimmed), "trimming only drops leading bytes");
     check(std::all_of(typed.begin(), typed.end() - static_cast<std::ptrdiff_t>(trimmed.size()),
                       [](char c) { return static_cast<unsigned char>(c) <= 0x20; }) &&
               (trimmed.empty() || static_cast<unsigned char>(trimmed.front()) > 0x20),
           "trimming drops exactly the leading bytes of value 0x20 or less");
+}
 
-    const rom::NicknamePieces pieces = rom::splitNickname(trimmed);
-    const rom::NicknameCodes codes = rom::nicknameToCodes(pieces);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        check(pieces[i] == (i < trimmed.size() ? trimmed.substr(i, 1) : "@"), "pieces are the padded text's bytes");
-        check(codes[i] == codeOfPiece(pieces[i]), "each piece gets the highest matching code, else 0x25");
-    }
-
-    std::optional<std::uint8_t> given;
-    std::optional<std::uint8_t> offered;
-    if (lists.given) given = rom::speciesIndexToCode(*lists.given);
-    if (lists.offered) offered = rom::speciesIndexToCode(*lists.offered);
-
-    const auto sizeBefore = image.size();
-    if (!expected.holds(offset, kWrittenSpan)) {
-        bool refused = false;
-        try {
-            rom::writeTrade(image, offset, given, offered, codes);
-        } catch (const rom::OutsideImageError&) {
-            refused = true;
+// English: the code of each byte of the text padded with "@" to ten bytes,
+// the highest code whose writing entry is that byte, else 0x25.
+std::uint8_t englishCodeOfByte(char byte)
+{
+    static const std::array<std::uint8_t, 256> codeOfByte = [] {
+        std::array<std::uint8_t, 256> codes;
+        codes.fill(kUnknownCharacter);
+        const rom::CharacterTable& table = rom::englishEncodeTable();
+        for (unsigned code = 0; code < table.size(); ++code) {
+            if (table[code].size() == 1) codes[static_cast<unsigned char>(table[code][0])] = std::uint8_t(code);
         }
-        check(refused, "a record that does not fit is refused");
-        check(image.size() == sizeBefore, "a refused write never grows the image");
-        for (rom::Offset i = 0; i < rom::kRecordSize; ++i) {
-            check(image.readByte(offset + i) == expected.at(std::int64_t(offset) + i),
-                  "a refused write changes nothing");
+        return codes;
+    }();
+    return codeOfByte[static_cast<unsigned char>(byte)];
+}
+
+void checkEncoding(const rom::Release& release, std::string_view trimmed,
+                   const std::optional<rom::NicknameCodes>& codes)
+{
+    const auto field = static_cast<std::size_t>(release.layout.nameWritten);
+    if (!rom::writesByCharacter(release.characterSet)) {
+        check(codes && codes->size() == field, "English encodes any text into the whole field");
+        for (std::size_t i = 0; i < field; ++i) {
+            check((*codes)[i] == englishCodeOfByte(i < trimmed.size() ? trimmed[i] : '@'),
+                  "English encodes each byte of the padded text to its highest code, else 0x25");
         }
         return;
     }
-
-    rom::writeTrade(image, offset, given, offered, codes);
-    if (given) expected.write(std::int64_t(offset) + rom::kGivenSpeciesByte, *given);
-    if (offered) expected.write(std::int64_t(offset) + rom::kOfferedSpeciesByte, *offered);
-    for (rom::Offset i = 0; i < rom::kNicknameLength; ++i) {
-        expected.write(std::int64_t(offset) + rom::kNicknameByte + i, codes[static_cast<std::size_t>(i)]);
+    bool writable = true;
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < trimmed.size() && characters < field; ++characters) {
+        const std::size_t length = rom::characterLength(static_cast<unsigned char>(trimmed[at]));
+        writable = writable && rom::canWriteCharacter(release, trimmed.substr(at, length));
+        at += length;
     }
-
-    check(image.size() == sizeBefore, "writing a trade never changes the image's size");
-    const rom::TradeSpecies written = rom::readTradeSpecies(image, offset);
-    check(written.given == expected.at(offset) && (!given || written.given == given),
-          "+0 reads back the code written");
-    check(written.offered == expected.at(std::int64_t(offset) + 1) && (!offered || written.offered == offered),
-          "+1 reads back the code written");
-    // +13 lies in the image only when the whole record does.
-    for (rom::Offset i = 0; i < rom::kRecordSize; ++i) {
-        check(image.readByte(offset + i) == expected.at(std::int64_t(offset) + i),
-              "only +0, +1 and +3 ... +12 change, to what was written");
-    }
+    check(codes.has_value() == writable, "a name is encoded exactly when the release can write each of its characters");
+    if (!codes) return;
+    check(codes->size() == field, "a name fills its field");
+    check(std::all_of(codes->begin() + static_cast<std::ptrdiff_t>(characters), codes->end(),
+                      [](std::uint8_t code) { return code == rom::kTerminator; }),
+          "a name is padded with terminators, one code per character");
 }
 
-bool holdsEveryRecord(const ExpectedImage& expected, rom::Game game)
+// What the window writes for a list: nothing when the row picked is the row
+// shown.
+std::optional<std::uint8_t> pickedCode(std::optional<int> picked, int shownRow)
 {
-    const auto locations = rom::tradeLocations(game);
-    return std::all_of(locations.begin(), locations.end(), [&](const rom::TradeLocation& location) {
-        return expected.holds(location.recordOffset, rom::kRecordSize);
-    });
+    if (!picked || *picked == shownRow) return std::nullopt;
+    return rom::speciesIndexToCode(*picked);
 }
 
-// Every row of the game's list in turn, then two rows the list does not have.
-void editEveryTrade(rom::RomImage& image, ExpectedImage& expected, rom::Game game, std::string_view typed)
+// The typed text as the save command trims and encodes it. The same at every
+// location, so encoded once per input: the encoding costs more than the
+// rest of a save.
+struct TypedName {
+    std::string trimmed;
+    std::optional<rom::NicknameCodes> codes;
+};
+
+TypedName encodeTyped(const rom::Release& release, const std::string& typed)
 {
-    check(rom::holdsEveryTradeRecord(image, game) == holdsEveryRecord(expected, game),
-          "holdsEveryTradeRecord tells whether every record lies inside the image");
+    TypedName name{rom::trimNickname(typed), std::nullopt};
+    checkTrimmed(typed, name.trimmed);
+    name.codes = rom::encodeNickname(release, name.trimmed);
+    checkEncoding(release, name.trimmed, name.codes);
+    return name;
+}
 
-    const auto locations = rom::tradeLocations(game);
-    const int rows = static_cast<int>(locations.size());
-    std::vector<int> visits;
-    for (int row = 0; row < rows; ++row) visits.push_back(row);
-    visits.push_back(-1);
-    visits.push_back(rows);
+void saveEdits(rom::RomImage& image, ExpectedImage& raw, const rom::Release& release, rom::Offset record,
+               const fuzzinput::UserActions& user, const TypedName& typed)
+{
+    const Shown shown = showTrade(image, raw, release, record);
+    const auto given = pickedCode(user.givenRow, shown.givenRow);
+    const auto offered = pickedCode(user.offeredRow, shown.offeredRow);
 
-    Lists lists;
-    rom::Offset offset = 0;
-    for (const int row : visits) {
-        const rom::Offset previous = offset;
-        offset = rom::selectLocation(game, row, offset);
-        const bool listed = row >= 0 && row < rows;
-        check(offset == (listed ? locations[static_cast<std::size_t>(row)].recordOffset : previous),
-              "a listed row selects its record, any other keeps the offset");
+    // The box's text is encoded only when it differs from what was shown.
+    const std::string& trimmed = typed.trimmed;
+    std::optional<rom::NicknameCodes> codes;
+    if (user.typed != shown.box) {
+        codes = typed.codes;
+        // The window refuses the save; the box had refused the character.
+        if (!codes) return;
+    }
 
-        // Saved once as shown, then with the typed text.
-        const std::string shown = showTrade(image, expected, offset, lists);
-        saveTrade(image, expected, offset, lists, shown);
-        saveTrade(image, expected, offset, lists, typed);
+    const auto sizeBefore = image.size();
+    rom::writeTrade(image, record, release.layout, given, offered, codes);
+    if (given) raw.write(std::int64_t(record) + rom::kGivenSpeciesByte, *given);
+    if (offered) raw.write(std::int64_t(record) + rom::kOfferedSpeciesByte, *offered);
+    for (std::size_t i = 0; codes && i < codes->size(); ++i) {
+        raw.write(std::int64_t(record) + rom::kNicknameByte + std::int64_t(i), (*codes)[i]);
+    }
+    check(image.size() == sizeBefore, "a save never changes the image's size");
+    for (rom::Offset i = 0; i < release.layout.recordSize; ++i) {
+        check(image.readByte(record + i) == raw.at(std::int64_t(record) + i),
+              "a save changes only the species picked and the name typed, to what was written");
+    }
+
+    const Shown saved = showTrade(image, raw, release, record);
+    check(!user.givenRow || saved.givenRow == *user.givenRow, "the species picked shows after the save");
+    check(!user.offeredRow || saved.offeredRow == *user.offeredRow, "the species picked shows after the save");
+    // Shown again, a name typed a character at a time is written as before
+    // (a half-width digit, say, shows full-width, a shared kana in its
+    // neighbours' script).
+    if (codes && rom::writesByCharacter(release.characterSet)) {
+        check(characterCount(saved.box) == std::min(characterCount(trimmed), release.layout.nameChars),
+              "a typed name shows every character written");
+        check(rom::encodeNickname(release, saved.box) == codes, "a typed name shown again writes the same codes");
     }
 }
 
@@ -284,28 +465,30 @@ void editEveryTrade(rom::RomImage& image, ExpectedImage& expected, rom::Game gam
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > static_cast<std::size_t>(std::numeric_limits<rom::Offset>::max())) return -1;
-    const std::span<const std::uint8_t> input(data, size);
-    rom::RomImage image(std::vector<std::uint8_t>(input.begin(), input.end()));
-    ExpectedImage expected(input);
+    static fuzzimages::ImageCache cache;
+    const fuzzinput::Description input({data, size});
+    rom::RomImage& image = cache.imageFor(input);
+    try {
+        ExpectedImage raw(input);
+        const rom::Release* release = rom::identifyRelease(image);
+        checkIdentification(raw, release);
+        readEveryTable(image, raw);
 
-    const auto typedBytes =
-        input.empty() ? input : input.subspan(1, std::min<std::size_t>(input[0] % (kMaxTypedLength + 1), size - 1));
-    const std::string typed(typedBytes.begin(), typedBytes.end());
+        // The window opens only a release that holds every record; a save
+        // without edits must leave any of them alone.
+        if (release && rom::holdsEveryTradeRecord(image, *release)) {
+            saveWithoutEdits(image, raw, *release);
+            const TypedName typed = encodeTyped(*release, input.user().typed);
+            visitEveryLocation(*release, [&](rom::Offset record) {
+                saveEdits(image, raw, *release, record, input.user(), typed);
+            });
+        }
 
-    const std::optional<rom::Game> game = rom::identifyGame(image);
-    check(game == gameOfLetter(expected.at(kIdentificationByte)), "the game is named by byte 0x13C alone");
-
-    // Without a game, both tables: a file that is not a supported ROM must
-    // not trouble the core either.
-    if (game) {
-        editEveryTrade(image, expected, *game, typed);
-    } else {
-        editEveryTrade(image, expected, rom::Game::Red, typed);
-        editEveryTrade(image, expected, rom::Game::Yellow, typed);
+        check(image.size() == input.length(), "the image never changes size");
+        check(raw.matches(image.bytes()), "no byte outside the edited records changes");
+    } catch (...) {
+        cache.forget(input.length());
+        throw;
     }
-
-    check(image.size() == static_cast<rom::Offset>(size), "the image never changes size");
-    check(expected.matches(image.bytes()), "no byte outside the written records changes");
     return 0;
 }

@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
     std::filesystem::create_directories(folder);
     for (const fuzzseeds::Seed& seed : fuzzseeds::seedCorpus()) {
         std::ofstream out(folder / seed.name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
+        out.write(reinterpret_cast<const char*>(seed.input.data()), static_cast<std::streamsize>(seed.input.size()));
         if (!out) {
             std::cerr << "could not write " << (folder / seed.name) << '\n';
             return 1;

@@ -2,6 +2,8 @@
 
 #include "CharacterSets.h"
 
+#include <algorithm>
+
 namespace rom {
 
 namespace {
@@ -93,8 +95,10 @@ std::optional<NicknameCodes> encodeNickname(const Release& release, std::string_
 {
     if (!writesByCharacter(release.characterSet)) return nicknameToCodes(splitNickname(trimmed));
     const auto field = static_cast<std::size_t>(release.layout.nameWritten);
+    // Japanese Yellow keeps room for five but shows four: write no more.
+    const std::size_t most = std::min(field, release.layout.nameChars);
     NicknameCodes codes;
-    for (std::size_t at = 0; at < trimmed.size() && codes.size() < field;) {
+    for (std::size_t at = 0; at < trimmed.size() && codes.size() < most;) {
         const std::size_t length = characterLength(static_cast<unsigned char>(trimmed[at]));
         const auto code = codeOfCharacter(release.characterSet, trimmed.substr(at, length));
         if (!code) return std::nullopt;

@@ -9,10 +9,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 seconds=${1:-60}
-# The seeds are image-sized: every trade record of both tables lies below
-# 0x71CA9, and the seeds run to the next 4 KiB boundary. Longer inputs only
-# add bytes the core never reads, at a cost on every execution.
-max_len=$((0x72000))
+# An input describes an image: its length, header and trade tables take some
+# 550 bytes, what follows is typed text (fuzz/FuzzInput.h). Longer inputs only
+# type longer texts than the nickname box takes.
+max_len=1024
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DKELVANE_BUILD_FUZZ=ON -DKELVANE_BUILD_UI=OFF -DBUILD_TESTING=OFF >/dev/null

@@ -1,4 +1,6 @@
+#include "FuzzInput.h"
 #include "GameIdentity.h"
+#include "Release.h"
 #include "SeedCorpus.h"
 #include "TradeRecords.h"
 
@@ -6,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -20,6 +23,20 @@ const std::vector<Seed>& seeds()
     return corpus;
 }
 
+std::string describe(const rom::Release* release)
+{
+    if (!release) return "no release";
+    return rom::releaseName(*release) + " " + std::string(release->revision);
+}
+
+bool hasTerminatedName(const rom::RomImage& image, const rom::Release& release, rom::Offset record)
+{
+    for (rom::Offset i = 0; i < release.layout.nameField; ++i) {
+        if (image.readByte(record + rom::kNicknameByte + i) == rom::kTerminator) return true;
+    }
+    return false;
+}
+
 class SeedReplay : public testing::TestWithParam<std::size_t> {};
 
 } // namespace
@@ -29,48 +46,70 @@ class SeedReplay : public testing::TestWithParam<std::size_t> {};
 TEST_P(SeedReplay, BreaksNoCheck)
 {
     const Seed& seed = seeds()[GetParam()];
-    EXPECT_EQ(LLVMFuzzerTestOneInput(seed.bytes.data(), seed.bytes.size()), 0);
+    EXPECT_EQ(LLVMFuzzerTestOneInput(seed.input.data(), seed.input.size()), 0);
+}
+
+// The image a seed describes is what its shape says, so that the fuzzer
+// starts from every path the window takes.
+TEST_P(SeedReplay, DescribesTheImageOfItsShape)
+{
+    const Seed& seed = seeds()[GetParam()];
+    const std::vector<std::uint8_t> bytes = fuzzinput::Description(seed.input).image();
+    const rom::RomImage image(bytes);
+    const rom::Release* release = rom::identifyRelease(image);
+    ASSERT_EQ(release, seed.release) << describe(release) << ", not " << describe(seed.release);
+    if (seed.shape == Shape::Unidentified) {
+        EXPECT_TRUE(rom::holdsEveryTradeRecord(image, rom::englishRelease(rom::Game::Red)));
+        return;
+    }
+    if (seed.shape == Shape::Tiny) {
+        EXPECT_LE(bytes.size(), std::size_t(rom::kIdentificationByte) + 1);
+        return;
+    }
+    ASSERT_NE(release, nullptr);
+    EXPECT_EQ(rom::holdsEveryTradeRecord(image, *release), seed.shape != Shape::Truncated);
+    switch (seed.shape) {
+    case Shape::Valid:
+        EXPECT_TRUE(rom::isWellFormedTradeTable(image, release->tableOffset, release->layout));
+        break;
+    case Shape::ByTable: {
+        EXPECT_NE(release->language, rom::Language::English);
+        // Its own table names it: with a species byte no list row has, the
+        // image is English again.
+        std::vector<std::uint8_t> changed = bytes;
+        changed[std::size_t(release->tableOffset + rom::kGivenSpeciesByte)] = 0x1F;
+        EXPECT_EQ(rom::identifyRelease(rom::RomImage(std::move(changed))), &rom::englishRelease(release->game));
+        break;
+    }
+    case Shape::Japanese: EXPECT_EQ(release->language, rom::Language::Japanese); break;
+    case Shape::Unterminated:
+        for (const auto& location : rom::tradeLocations(release->game)) {
+            EXPECT_FALSE(hasTerminatedName(image, *release, rom::recordOffset(*release, location)));
+        }
+        break;
+    case Shape::Truncated:
+    case Shape::Unidentified:
+    case Shape::Tiny: break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, SeedReplay, testing::Range<std::size_t>(0, seeds().size()),
                          [](const testing::TestParamInfo<std::size_t>& info) { return seeds()[info.param].name; });
 
-// The corpus holds what the fuzzer is meant to start from.
-TEST(SeedCorpus, HoldsEveryShape)
+// The corpus starts from every shape and from every release.
+TEST(SeedCorpus, HoldsEveryShapeAndRelease)
 {
-    std::map<Shape, int> counts;
+    std::map<Shape, int> shapes;
+    std::set<const rom::Release*> releases;
     for (const Seed& seed : seeds()) {
-        SCOPED_TRACE(seed.name);
-        ++counts[seed.shape];
-        const rom::RomImage image(seed.bytes);
-        const auto game = rom::identifyGame(image);
-        switch (seed.shape) {
-        case Shape::Valid:
-            ASSERT_TRUE(game);
-            EXPECT_TRUE(rom::holdsEveryTradeRecord(image, *game));
-            EXPECT_LE(seed.bytes.size(), fuzzseeds::kSeedImageSize);
-            break;
-        case Shape::Unidentified:
-            EXPECT_FALSE(game);
-            EXPECT_TRUE(rom::holdsEveryTradeRecord(image, rom::Game::Red));
-            EXPECT_TRUE(rom::holdsEveryTradeRecord(image, rom::Game::Yellow));
-            break;
-        case Shape::Truncated:
-            ASSERT_TRUE(game);
-            EXPECT_FALSE(rom::holdsEveryTradeRecord(image, *game));
-            break;
-        case Shape::Unterminated: {
-            ASSERT_TRUE(game);
-            for (const auto& location : rom::tradeLocations(*game)) {
-                const auto nickname = seed.bytes.begin() + location.recordOffset + rom::kNicknameByte;
-                EXPECT_EQ(std::count(nickname, nickname + rom::kNicknameLength, 0x50), 0);
-            }
-            break;
-        }
-        case Shape::Tiny: EXPECT_LE(seed.bytes.size(), 0x13Du); break;
-        }
+        ++shapes[seed.shape];
+        releases.insert(seed.release);
     }
-    for (const Shape shape : {Shape::Valid, Shape::Unidentified, Shape::Truncated, Shape::Unterminated, Shape::Tiny}) {
-        EXPECT_GE(counts[shape], 2);
+    for (const Shape shape : {Shape::Valid, Shape::ByTable, Shape::Japanese, Shape::Unidentified, Shape::Truncated,
+                              Shape::Unterminated, Shape::Tiny}) {
+        EXPECT_GE(shapes[shape], 2) << int(shape);
+    }
+    for (const rom::Release& release : rom::knownReleases()) {
+        EXPECT_TRUE(releases.contains(&release)) << describe(&release);
     }
 }

@@ -262,6 +262,7 @@ TEST(NicknameCodec, KanaNamesFillTheirFieldWithTerminators)
         {Game::Red, "ピカ", NicknameCodes{0x41, 0x85, kEnd, kEnd, kEnd}},
         {Game::Blue, "ピカ", NicknameCodes{0x41, 0x85, kEnd, kEnd}},
         {Game::Yellow, "ピカ", NicknameCodes{0x41, 0x85, kEnd, kEnd, kEnd}},
+        {Game::Yellow, "ピカチュウ", NicknameCodes{0x41, 0x85, 0x90, 0xAE, kEnd}}, // it shows four
         {Game::Green, "チャッピー", NicknameCodes{0x90, 0xAD, 0xAC, 0x41, 0xE3}},
         // The shared codes are written for either script.
         {Game::Red, "ヘへリり", NicknameCodes{0xCD, 0xCD, 0xD8, 0xD8, kEnd}},
