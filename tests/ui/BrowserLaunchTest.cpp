@@ -225,7 +225,7 @@ private slots:
         const QString commandLine = program + u' ' + kUrl;
 
         try {
-            ui::startDetached(commandLine);
+            ui::startDetached(program, {kUrl});
             QFAIL("the start did not fail");
         } catch (const std::system_error& failure) {
             QCOMPARE(failure.code().value(), error);
@@ -239,9 +239,9 @@ private slots:
     void startsLeaveNoDescriptorOrChildBehind()
     {
         const int before = openDescriptors();
-        ui::startDetached(standInFolder() + QStringLiteral("/xdg-open ") + kUrl);
+        ui::startDetached(standInFolder() + QStringLiteral("/xdg-open"), {kUrl});
         QCOMPARE(awaitCall(), (QStringList{"1", kUrl}));
-        QVERIFY_THROWS_EXCEPTION(std::system_error, ui::startDetached(QStringLiteral("/nonexistent/browser")));
+        QVERIFY_THROWS_EXCEPTION(std::system_error, ui::startDetached(QStringLiteral("/nonexistent/browser"), {}));
 
         QCOMPARE(openDescriptors(), before);
         errno = 0;
