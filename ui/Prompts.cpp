@@ -26,6 +26,14 @@ public:
     {
         QMessageBox::critical(parent, caption, text, QMessageBox::Cancel);
     }
+    bool question(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+        // Overwriting is the answer that must be chosen on purpose.
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
     std::optional<QString> openFile(QWidget* parent, const OpenFileRequest& request) override
     {
         QFileDialog dialog(parent, request.title, request.folder, request.filter);

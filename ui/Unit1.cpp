@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "ChangedFileQuestion.h"
 #include "CharacterLimitValidator.h"
 #include "Credits.h"
 #include "ErrorGuard.h"
@@ -169,9 +170,10 @@ void TfrmMain::mnuOpenClick()
     // game, the save target and the window as they were.
     const std::filesystem::path file = QFile::encodeName(*chosen).toStdString();
     rom::RomImage loaded;
-    loaded.load(file);
+    const rom::FileIdentity identity = loaded.load(file);
 
     state_.saveTarget = file;
+    state_.targetIdentity = identity;
     state_.game.reset();
     state_.image = std::move(loaded);
     const auto game = rom::identifyGame(*state_.image);
@@ -225,8 +227,9 @@ void TfrmMain::mnuSaveClick()
     const int row = lstLocation->currentRow();
     rom::writeTrade(*state_.image, state_.offset, selectedSpeciesCode(cmbyourpoke),
                     selectedSpeciesCode(cmbtradepoke), state_.codes);
+    if (!ui::mayOverwrite(this, state_.saveTarget, state_.targetIdentity)) return;
     // Written before it is reported, so a failed write never shows as saved.
-    state_.image->save(state_.saveTarget);
+    state_.targetIdentity = state_.image->save(state_.saveTarget, state_.targetIdentity);
     ui::prompts().information(this, QStringLiteral("Information"), kSaved);
     selectLocationRow(row);
     lstLocationClick();

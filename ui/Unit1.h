@@ -25,6 +25,7 @@ struct EditorState {
     rom::NicknamePieces pieces;         // ... split into ten one-byte pieces
     rom::NicknameCodes codes{};         // ... and their codes
     std::filesystem::path saveTarget;   // the file of the last open that chose one
+    std::optional<rom::FileIdentity> targetIdentity; // what saveTarget led to when last read or saved
 };
 
 // The main window: the trade locations, the two species lists and the

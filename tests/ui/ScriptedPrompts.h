@@ -13,7 +13,7 @@
 class ScriptedPrompts final : public ui::Prompts {
 public:
     struct Box {
-        QString kind; // "warning", "information", "error" or "refusal"
+        QString kind; // "warning", "information", "error", "refusal" or "question"
         QString caption;
         QString text;
     };
@@ -29,6 +29,7 @@ public:
     std::deque<QString> chosenFiles;
     std::vector<ui::OpenFileRequest> openRequests;
     ErrorChoice errorAnswer = ErrorChoice::Ok;
+    bool questionAnswer = false; // No
 
     void warning(QWidget*, const QString& caption, const QString& text) override
     {
@@ -46,6 +47,11 @@ public:
     void refusal(QWidget*, const QString& caption, const QString& text) override
     {
         boxes.push_back({QStringLiteral("refusal"), caption, text});
+    }
+    bool question(QWidget*, const QString& caption, const QString& text) override
+    {
+        boxes.push_back({QStringLiteral("question"), caption, text});
+        return questionAnswer;
     }
     std::optional<QString> openFile(QWidget*, const ui::OpenFileRequest& request) override
     {
