@@ -11,6 +11,7 @@ packages=(
   fonts-crosextra-carlito
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils
+  strace
 )
 
 missing=()
