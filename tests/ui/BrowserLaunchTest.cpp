@@ -186,6 +186,25 @@ private slots:
         QVERIFY(window.isVisible());
     }
 
+    // The browser's path is the program, whole: never split at its spaces.
+    void aBrowserInAFolderWithASpaceStarts()
+    {
+        const QString folder = scratch.filePath(QStringLiteral("my browsers"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(standInFolder() + QStringLiteral("/xdg-open"), folder + QStringLiteral("/xdg-open")));
+        usePath(folder);
+
+        ui::openInBrowser(kUrl);
+        QCOMPARE(awaitCall(), (QStringList{"1", kUrl}));
+    }
+
+    void theArgumentsAreTheFilledTemplateSplitIntoWords()
+    {
+        QCOMPARE(ui::browserArguments({QStringLiteral("/opt/my browser/run"), QStringLiteral("--new-tab %s --private")}, kUrl),
+                 (QStringList{"--new-tab", kUrl, "--private"}));
+        QCOMPARE(ui::browserArguments({QStringLiteral("/usr/bin/xdg-open"), QStringLiteral("%s")}, kUrl), QStringList{kUrl});
+    }
+
     void aBrowserThatCannotStartReachesTheErrorHandler()
     {
         const QTemporaryDir empty;
