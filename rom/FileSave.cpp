@@ -12,6 +12,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,7 +90,8 @@ std::string temporaryName(const Place& place, std::mt19937& random)
 {
     long longest = ::fpathconf(place.folder.get(), _PC_NAME_MAX);
     if (longest <= 0) longest = NAME_MAX;
-    const std::size_t room = static_cast<std::size_t>(longest) - 1 - kTemporaryMark.size() - kRandomLetters;
+    const std::size_t added = 1 + kTemporaryMark.size() + kRandomLetters;
+    const std::size_t room = static_cast<std::size_t>(longest) > added ? static_cast<std::size_t>(longest) - added : 0;
     std::size_t cut = std::min(place.name.size(), room);
     while (cut > 0 && cut < place.name.size() && (static_cast<unsigned char>(place.name[cut]) & 0xC0) == 0x80) --cut;
 
@@ -158,11 +161,11 @@ FileIdentity replaceWhole(const std::filesystem::path& file, const Place& place,
     if (entry) {
         struct stat created {};
         check(::fstat(fd, &created) == 0);
-        // Only the owner of a file or root can give it another owner or a
-        // group one is not a member of.
+        // Only root can give a file another owner, or a group its owner is
+        // not a member of (EINVAL: an owner unknown in this user namespace).
         if ((created.st_uid != entry->st_uid || created.st_gid != entry->st_gid) &&
             ::fchown(fd, entry->st_uid, entry->st_gid) != 0) {
-            if (errno == EPERM) throw RenameWouldChangeTheFile{};
+            if (errno == EPERM || errno == EINVAL) throw RenameWouldChangeTheFile{};
             throw SystemCallFailed{errno};
         }
         // After the owner, which clears the set-user and set-group bits.
