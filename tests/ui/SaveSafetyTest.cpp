@@ -90,7 +90,7 @@ class SaveSafetyTest : public QObject {
     static std::pair<std::size_t, std::size_t> firstRecord()
     {
         const auto record = static_cast<std::size_t>(traderoms::recordOffset(rom::Game::Red, 0));
-        return {record, record + 13};
+        return {record, record + static_cast<std::size_t>(rom::kRecordSize)};
     }
 
 private slots:
