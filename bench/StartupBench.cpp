@@ -26,7 +26,7 @@
 
 namespace {
 
-// Answers the open dialog with one file and every message box with OK.
+// Answers the open dialog with one file and every message box with OK or Yes.
 class OpenThisFile final : public ui::Prompts {
 public:
     explicit OpenThisFile(QString file) : file_(std::move(file)) {}
@@ -34,6 +34,7 @@ public:
     void information(QWidget*, const QString&, const QString&) override {}
     ErrorChoice error(QWidget*, const QString&, const QString&) override { return ErrorChoice::Ok; }
     void refusal(QWidget*, const QString&, const QString&) override {}
+    bool question(QWidget*, const QString&, const QString&) override { return true; }
     std::optional<QString> openFile(QWidget*, const ui::OpenFileRequest&) override { return file_; }
     void showModal(QDialog&) override {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileIdentity.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -19,16 +21,19 @@ public:
     RomImage() = default;
     explicit RomImage(std::vector<std::uint8_t> bytes);
 
-    // Replaces the content with the bytes of `file`. On any failure (missing,
-    // unreadable, larger than 2^31 - 1 bytes, out of memory) throws FileError
-    // and leaves the image exactly as it was.
-    void load(const std::filesystem::path& file);
+    // Replaces the content with the bytes of `file` and tells what the name
+    // led to, for the save to check. Only a regular file of at most 8 MiB is
+    // read (see loadFile). On any failure (missing, unreadable, not a ROM
+    // file, out of memory) throws FileError and leaves the image exactly as
+    // it was.
+    FileIdentity load(const std::filesystem::path& file);
 
-    // Writes the whole image to `file` durably: a temporary file beside it is
-    // written, synced and renamed over the target, so the target holds either
-    // its old content or the new one, never a mix. A symbolic link stays a
-    // link and the file it points to is replaced. Throws FileError.
-    void save(const std::filesystem::path& file) const;
+    // Writes the whole image to `file`, the file that was opened as `opened`
+    // (none: whatever the name leads to), and tells what the name leads to
+    // afterwards. By default durably through a temporary file renamed over
+    // the target; in place where a rename would lose the file's owner, group
+    // or other hard links (see saveFile). Throws FileError.
+    FileIdentity save(const std::filesystem::path& file, const std::optional<FileIdentity>& opened = std::nullopt) const;
 
     std::optional<std::uint8_t> readByte(Offset offset) const;
     // Throws OutsideImageError for an offset outside the image.

@@ -11,6 +11,7 @@ packages=(
   fonts-crosextra-carlito fonts-vlgothic
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils appstream dpkg-dev file
+  strace
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "DetachedProcess.h"
 
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QStandardPaths>
 
 namespace ui {
@@ -39,12 +40,17 @@ QString browserCommandLine(const DefaultBrowser& browser, const QString& url)
     return browser.path + u' ' + fillParams(browser.params, url);
 }
 
+QStringList browserArguments(const DefaultBrowser& browser, const QString& url)
+{
+    return QProcess::splitCommand(fillParams(browser.params, url));
+}
+
 void openInBrowser(const QString& url)
 {
     const DefaultBrowser browser = findDefaultBrowser();
     const QString line = QStringLiteral("Path=") + browser.path + QStringLiteral(" Params=") + browser.params;
     qCDebug(lcBrowser).noquote() << line;
-    startDetached(browserCommandLine(browser, url));
+    startDetached(browser.path, browserArguments(browser, url));
 }
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ui {
 
@@ -19,8 +20,13 @@ DefaultBrowser findDefaultBrowser();
 // gets `url` in front of it, with no space between.
 QString fillParams(QString params, const QString& url);
 
-// The browser's path, one space and the filled-in template.
+// The browser's path, one space and the filled-in template: what the
+// diagnostic line and a failed start show.
 QString browserCommandLine(const DefaultBrowser& browser, const QString& url);
+
+// The arguments the browser is started with: the filled-in template split
+// into words (quotes group words). The path is never split: it is the program.
+QStringList browserArguments(const DefaultBrowser& browser, const QString& url);
 
 // Opens `url` in the default browser without waiting for it. Writes one
 // diagnostic line to the logging category "kelvane.browser" (debug level,

@@ -1,7 +1,8 @@
 #include "DetachedProcess.h"
 
+#include "FileDescriptor.h"
+
 #include <QFile>
-#include <QProcess>
 
 #include <cerrno>
 #include <string>
@@ -15,25 +16,6 @@
 namespace ui {
 
 namespace {
-
-// Owns one file descriptor and closes it on every path.
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) noexcept : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { reset(); }
-
-    int get() const noexcept { return fd_; }
-    void reset() noexcept
-    {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void throwStartError(const QString& commandLine, int error)
 {
@@ -52,16 +34,17 @@ private:
 
 } // namespace
 
-void startDetached(const QString& commandLine)
+void startDetached(const QString& program, const QStringList& arguments)
 {
-    QStringList words = QProcess::splitCommand(commandLine);
-    // Nothing to run fails like a missing program, with the system's own error.
-    if (words.isEmpty()) words.append(QString());
+    const QString commandLine = (QStringList{program} + arguments).join(u' ');
 
-    // Everything the children need is prepared here: after fork they may not allocate.
+    // Everything the children need is prepared here: after fork they may not
+    // allocate. An empty program fails like a missing one, with the system's
+    // own error.
     std::vector<QByteArray> encoded;
-    encoded.reserve(words.size());
-    for (const QString& word : words) encoded.push_back(QFile::encodeName(word));
+    encoded.reserve(static_cast<std::size_t>(arguments.size()) + 1);
+    encoded.push_back(QFile::encodeName(program));
+    for (const QString& argument : arguments) encoded.push_back(QFile::encodeName(argument));
     std::vector<char*> argv;
     argv.reserve(encoded.size() + 1);
     for (QByteArray& word : encoded) argv.push_back(word.data());
@@ -70,17 +53,17 @@ void startDetached(const QString& commandLine)
     // The pipe closes itself at a successful exec; a failed one writes errno into it.
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) throwStartError(commandLine, errno);
-    UniqueFd readEnd(ends[0]);
-    UniqueFd writeEnd(ends[1]);
+    rom::FileDescriptor readEnd(ends[0]);
+    rom::FileDescriptor writeEnd(ends[1]);
 
     const pid_t child = ::fork();
     if (child < 0) throwStartError(commandLine, errno);
     if (child == 0) {
         // The child only starts the program and leaves at once; the program
         // is then adopted by the system and never waited for here.
-        const pid_t program = ::fork();
-        if (program < 0) reportErrnoAndExit(writeEnd.get());
-        if (program == 0) {
+        const pid_t started = ::fork();
+        if (started < 0) reportErrnoAndExit(writeEnd.get());
+        if (started == 0) {
             ::setsid(); // a Ctrl+C in Kelvane's terminal must not reach the browser
             ::execvp(argv[0], argv.data());
             reportErrnoAndExit(writeEnd.get());

@@ -1,13 +1,19 @@
 #include "OpenRomDialog.h"
 
+#include "FileError.h"
+#include "LinkChain.h"
 #include "Prompts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
-
+#include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ui {
 
@@ -42,17 +48,44 @@ bool markedWritable(const QFileInfo& info)
     return permissions.testFlag(QFileDevice::WriteOther);
 }
 
-// Why a save could not replace `file`, or nothing when it could.
+// Whether the system lets us write `path` whatever its permission bits say:
+// not on a read-only file system, not an immutable file. The reason when not.
+std::optional<QString> systemRefusesWriting(const QString& path)
+{
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0) return std::nullopt;
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The folder that a save of a missing `file` creates it in: where the chain of
+// links ends, if the name is a link whose file is gone.
+QString folderToCreateIn(const QFileInfo& info)
+{
+    const std::filesystem::path end = rom::endOfLinks(QFile::encodeName(info.absoluteFilePath()).toStdString());
+    return QFileInfo(QFile::decodeName(end.c_str())).absolutePath();
+}
+
+// Why a save could write `file` neither way, or nothing when it could. A file
+// that a rename cannot keep as it is gets written in place, so an existing
+// file needs only to be writable; a missing one needs a folder that takes it.
 std::optional<QString> whyNotWritable(const QString& file)
 {
     const QFileInfo info(file);
     const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
     if (info.exists()) {
-        if (markedWritable(info)) return std::nullopt;
-        return QStringLiteral("%1\nThe file is read-only.").arg(name);
+        if (!markedWritable(info)) return QStringLiteral("%1\nThe file is read-only.").arg(name);
+        if (const auto reason = systemRefusesWriting(info.absoluteFilePath())) {
+            return QStringLiteral("%1\nThe file cannot be written: %2.").arg(name, *reason);
+        }
+        return std::nullopt;
     }
-    const QFileInfo folder(info.absolutePath());
-    if (folder.isDir() && markedWritable(folder)) return std::nullopt;
+    try {
+        const QFileInfo folder(folderToCreateIn(info));
+        if (folder.isDir() && markedWritable(folder) && !systemRefusesWriting(folder.absoluteFilePath())) {
+            return std::nullopt;
+        }
+    } catch (const rom::FileError& error) {
+        return QStringLiteral("%1\n%2.").arg(name, QString::fromStdString(error.reason()));
+    }
     return QStringLiteral("%1\nThe file does not exist and its folder cannot be written.").arg(name);
 }
 

@@ -8,8 +8,9 @@ class QWidget;
 
 namespace ui {
 
-// The "Open ROM..." dialog. It refuses a file that a save could not replace
-// and remembers where the last choice was made.
+// The "Open ROM..." dialog. It refuses a file that a save could write
+// neither way (see rom::saveFile) and remembers, in memory only, where the
+// last choice was made.
 class OpenRomDialog {
 public:
     // The chosen file's full name, or nothing when the user cancelled or the

@@ -1,11 +1,25 @@
 #include "Prompts.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 
 namespace ui {
 
 namespace {
+
+// Qt's own file dialog reads and writes its history, last folder and layout
+// in QtProject.conf in the user's settings folder. Kelvane keeps no settings
+// or files of its own, so that file is placed where no file can be: reads
+// find nothing and writes fail, silently. What the dialog must remember
+// (the last choice) lives in OpenRomDialog, in memory.
+void keepFileDialogStateInMemory()
+{
+    const QString nowhere = QStringLiteral("/dev/null");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, nowhere);
+}
 
 class RealDialogs final : public Prompts {
 public:
@@ -26,9 +40,21 @@ public:
     {
         QMessageBox::critical(parent, caption, text, QMessageBox::Cancel);
     }
+    bool question(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+        // Overwriting is the answer that must be chosen on purpose.
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
     std::optional<QString> openFile(QWidget* parent, const OpenFileRequest& request) override
     {
-        QFileDialog dialog(parent, request.title, request.folder, request.filter);
+        keepFileDialogStateInMemory();
+        // Named even when it is the default: left empty, Qt would start
+        // wherever the last showing was left, chosen from or not.
+        const QString folder = request.folder.isEmpty() ? QDir::currentPath() : request.folder;
+        QFileDialog dialog(parent, request.title, folder, request.filter);
         // Qt's own dialog everywhere, so a typed name of a missing file is
         // returned on every desktop; the patterns stay out of the filter box.
         dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);

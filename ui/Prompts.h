@@ -34,6 +34,9 @@ public:
     // A box with the error icon and one Cancel button, for a choice that
     // cannot go ahead.
     virtual void refusal(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A box with the question icon and Yes and No buttons: true for Yes
+    // only; No, Escape and closing the box all answer No.
+    virtual bool question(QWidget* parent, const QString& caption, const QString& text) = 0;
     // The open-file dialog: the chosen file's full name, or nothing when
     // the user cancelled. A typed name of a missing file is returned too.
     virtual std::optional<QString> openFile(QWidget* parent, const OpenFileRequest& request) = 0;

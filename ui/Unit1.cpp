@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "ChangedFileQuestion.h"
 #include "Credits.h"
 #include "ErrorGuard.h"
 #include "NicknameCodec.h"
@@ -224,9 +225,10 @@ void TfrmMain::openRom(const QString& fileName)
     // release, the save target and the window as they were.
     const std::filesystem::path file = QFile::encodeName(fileName).toStdString();
     rom::RomImage loaded;
-    loaded.load(file);
+    const rom::FileIdentity identity = loaded.load(file);
 
     state_.saveTarget = file;
+    state_.targetIdentity = identity;
     state_.release = nullptr;
     state_.image = std::move(loaded);
     const rom::Release* release = rom::identifyRelease(*state_.image);
@@ -297,8 +299,9 @@ void TfrmMain::mnuSaveClick()
     rom::writeTrade(*state_.image, state_.offset, state_.release->layout,
                     changedSpeciesCode(form->cmbyourpoke, state_.shown.givenRow),
                     changedSpeciesCode(form->cmbtradepoke, state_.shown.offeredRow), state_.codes);
+    if (!ui::mayOverwrite(this, state_.saveTarget, state_.targetIdentity)) return;
     // Written before it is reported, so a failed write never shows as saved.
-    state_.image->save(state_.saveTarget);
+    state_.targetIdentity = state_.image->save(state_.saveTarget, state_.targetIdentity);
     ui::prompts().information(this, QStringLiteral("Information"), kSaved);
     selectLocationRow(row);
     lstLocationClick();

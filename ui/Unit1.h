@@ -34,6 +34,7 @@ struct EditorState {
     ShownTrade shown;
     std::optional<rom::NicknameCodes> codes; // the name codes of the last save; none when it kept the name
     std::filesystem::path saveTarget;    // the file of the last open that chose one
+    std::optional<rom::FileIdentity> targetIdentity; // what saveTarget led to when last read or saved
 };
 
 // The main window: the trade locations, the two species lists and the

@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "FileError.h"
 #include "RomImage.h"
 #include "TestImages.h"
@@ -6,10 +7,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,8 +31,6 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
-
-bool runningAsRoot() { return ::geteuid() == 0; }
 
 // Lowers the largest file this process may write, and lets a write past it
 // fail with EFBIG instead of killing the process.
@@ -153,17 +155,6 @@ TEST(DurableSave, AFailedSaveLeavesTheTargetAsItWas)
     }
 }
 
-TEST(DurableSave, AReadOnlyFolderRefusesTheSave)
-{
-    if (runningAsRoot()) GTEST_SKIP() << "permission bits do not stop root from writing";
-    TempFolder folder;
-    writeFile(folder / "red.gb", {9, 8, 7});
-    ::chmod(folder.path().c_str(), 0555);
-    EXPECT_THROW(makeImage('R').save(folder / "red.gb"), rom::FileError);
-    ::chmod(folder.path().c_str(), 0755);
-    EXPECT_EQ(readFile(folder / "red.gb"), (std::vector<std::uint8_t>{9, 8, 7}));
-}
-
 // A saving process killed at random moments must always leave the target
 // whole: byte for byte either the image before or the image after.
 TEST(DurableSave, AKilledSaveLeavesTheOldOrTheNewImage)
@@ -207,4 +198,131 @@ TEST(DurableSave, AKilledSaveLeavesTheOldOrTheNewImage)
     RecordProperty("kills", kKills);
     RecordProperty("whole", whole);
     std::printf("killed %d saves, the file was whole after %d\n", kKills, whole);
+}
+
+// A file-size limit (ulimit -f) stops the save with an ordinary error, not
+// with SIGXFSZ, which would kill the program and the user's edits. The
+// child starts with the signal's default action, as a program does.
+TEST(DurableSave, AFileSizeLimitFailsTheSaveWithoutKillingTheProgram)
+{
+    TempFolder folder;
+    const auto file = folder / "red.gb";
+    const auto original = makeBytes('R');
+    writeFile(file, original);
+
+    const auto ending = testchild::runProgram({KELVANE_SAVE_ONCE, file.string(), "0x200", "0xAA"}, [] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{kOneMiB / 2, kOneMiB / 2};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    ASSERT_FALSE(ending.timedOut);
+    EXPECT_EQ(ending.signal, 0) << "killed by signal " << ending.signal;
+    EXPECT_EQ(ending.exitCode, 1);
+    EXPECT_NE(ending.output.find(std::strerror(EFBIG)), std::string::npos) << ending.output;
+    EXPECT_EQ(readFile(file), original);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"red.gb"});
+}
+
+namespace {
+
+// The system calls of one save of `file` (the byte at 0x200 changed), as
+// strace records them, one per line; nothing when this machine cannot trace.
+std::optional<std::vector<std::string>> traceOneSave(const std::filesystem::path& file, std::string& why)
+{
+    TempFolder traceFolder;
+    const auto trace = traceFolder / "trace";
+    const auto ending = testchild::runProgram(
+        {"strace", "-f", "-qq", "-s", "256", "-o", trace.string(), "-e",
+         "trace=openat,write,pwrite64,fsync,fdatasync,close,rename,renameat,renameat2,umask", KELVANE_SAVE_ONCE,
+         file.string(), "0x200", "0xAA"},
+        // LeakSanitizer's check at exit cannot run under a tracer.
+        [] { ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1); }, std::chrono::seconds(60));
+    if (ending.exitCode != 0) {
+        why = ending.exitCode == 127 ? "strace is not installed" : "strace cannot trace here: " + ending.output;
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The first line at or after `from` matching `pattern`; lines.size() if none.
+std::size_t find(const std::vector<std::string>& lines, const std::string& pattern, std::size_t from = 0,
+                 std::smatch* match = nullptr)
+{
+    const std::regex expression(pattern);
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        std::smatch found;
+        if (std::regex_search(lines[i], found, expression)) {
+            if (match) *match = found;
+            return i;
+        }
+    }
+    return lines.size();
+}
+
+std::string dump(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return text;
+}
+
+} // namespace
+
+// Removing either fsync passes every other test: only the order of the
+// system calls shows it. The temporary file is written and synced before it
+// is renamed over the target, and the folder is synced after the rename.
+TEST(DurableSave, TheTemporaryFileIsSyncedBeforeTheRenameAndTheFolderAfter)
+{
+    TempFolder folder;
+    const auto file = folder / "red.gb";
+    writeFile(file, makeBytes('R'));
+    std::string why;
+    const auto lines = traceOneSave(file, why);
+    if (!lines) GTEST_SKIP() << why;
+    SCOPED_TRACE(dump(*lines));
+
+    std::smatch match;
+    const std::size_t folderOpen = find(*lines, "openat\\(AT_FDCWD, \"" + folder.path().string() + "\", [^)]*O_DIRECTORY[^)]*\\) += (\\d+)", 0, &match);
+    ASSERT_LT(folderOpen, lines->size());
+    const std::string folderFd = match[1];
+    const std::size_t temporaryOpen = find(*lines, "openat\\(" + folderFd + ", \"\\.red\\.gb\\.kelvane-\\w{6}\", [^)]*O_CREAT[^)]*\\) += (\\d+)", folderOpen, &match);
+    ASSERT_LT(temporaryOpen, lines->size());
+    const std::string temporaryFd = match[1];
+
+    const std::size_t rename = find(*lines, "renameat2?\\(" + folderFd + ", \"\\.red\\.gb\\.kelvane-\\w{6}\", " + folderFd + ", \"red\\.gb\"", temporaryOpen);
+    ASSERT_LT(rename, lines->size());
+    const std::size_t firstWrite = find(*lines, "(^|\\s)write\\(" + temporaryFd + ", ", temporaryOpen);
+    const std::size_t sync = find(*lines, "fsync\\(" + temporaryFd + "\\)", temporaryOpen);
+    EXPECT_LT(firstWrite, sync) << "the temporary file is synced after it is written";
+    EXPECT_EQ(find(*lines, "(^|\\s)write\\(" + temporaryFd + ", ", sync), lines->size()) << "nothing written after its sync";
+    EXPECT_LT(sync, rename) << "the temporary file is synced before the rename";
+    EXPECT_LT(find(*lines, "fsync\\(" + folderFd + "\\)", rename), lines->size()) << "the folder is synced after the rename";
+    EXPECT_EQ(find(*lines, "umask\\("), lines->size()) << "the umask, shared by every thread, is left alone";
+}
+
+// In place, only the bytes that differ (here one) are written, then synced.
+TEST(DurableSave, InPlaceOnlyTheChangedBytesAreWrittenAndSynced)
+{
+    TempFolder folder;
+    const auto file = folder / "red.gb";
+    writeFile(file, makeBytes('R'));
+    std::filesystem::create_hard_link(file, folder / "other.gb");
+    std::string why;
+    const auto lines = traceOneSave(file, why);
+    if (!lines) GTEST_SKIP() << why;
+    SCOPED_TRACE(dump(*lines));
+
+    std::smatch match;
+    const std::size_t open = find(*lines, "openat\\(\\d+, \"red\\.gb\", O_RDWR[^)]*\\) += (\\d+)", 0, &match);
+    ASSERT_LT(open, lines->size());
+    const std::string fd = match[1];
+    const std::size_t write = find(*lines, "pwrite64\\(" + fd + ", \"[^\"]*\", 1, 512\\) += 1", open);
+    EXPECT_LT(write, lines->size()) << "one byte written at 0x200";
+    EXPECT_LT(find(*lines, "fsync\\(" + fd + "\\)", write), lines->size()) << "synced after the write";
+    EXPECT_EQ(find(*lines, "(^|\\s)write\\(" + fd + ", "), lines->size());
+    EXPECT_EQ(find(*lines, "pwrite64\\(" + fd + ", ", write + 1), lines->size()) << "nothing else written";
+    EXPECT_EQ(find(*lines, "\\.kelvane-"), lines->size()) << "no temporary file";
 }

@@ -186,6 +186,25 @@ private slots:
         QVERIFY(window.isVisible());
     }
 
+    // The browser's path is the program, whole: never split at its spaces.
+    void aBrowserInAFolderWithASpaceStarts()
+    {
+        const QString folder = scratch.filePath(QStringLiteral("my browsers"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(standInFolder() + QStringLiteral("/xdg-open"), folder + QStringLiteral("/xdg-open")));
+        usePath(folder);
+
+        ui::openInBrowser(kUrl);
+        QCOMPARE(awaitCall(), (QStringList{"1", kUrl}));
+    }
+
+    void theArgumentsAreTheFilledTemplateSplitIntoWords()
+    {
+        QCOMPARE(ui::browserArguments({QStringLiteral("/opt/my browser/run"), QStringLiteral("--new-tab %s --private")}, kUrl),
+                 (QStringList{"--new-tab", kUrl, "--private"}));
+        QCOMPARE(ui::browserArguments({QStringLiteral("/usr/bin/xdg-open"), QStringLiteral("%s")}, kUrl), QStringList{kUrl});
+    }
+
     void aBrowserThatCannotStartReachesTheErrorHandler()
     {
         const QTemporaryDir empty;
@@ -225,7 +244,7 @@ private slots:
         const QString commandLine = program + u' ' + kUrl;
 
         try {
-            ui::startDetached(commandLine);
+            ui::startDetached(program, {kUrl});
             QFAIL("the start did not fail");
         } catch (const std::system_error& failure) {
             QCOMPARE(failure.code().value(), error);
@@ -239,9 +258,9 @@ private slots:
     void startsLeaveNoDescriptorOrChildBehind()
     {
         const int before = openDescriptors();
-        ui::startDetached(standInFolder() + QStringLiteral("/xdg-open ") + kUrl);
+        ui::startDetached(standInFolder() + QStringLiteral("/xdg-open"), {kUrl});
         QCOMPARE(awaitCall(), (QStringList{"1", kUrl}));
-        QVERIFY_THROWS_EXCEPTION(std::system_error, ui::startDetached(QStringLiteral("/nonexistent/browser")));
+        QVERIFY_THROWS_EXCEPTION(std::system_error, ui::startDetached(QStringLiteral("/nonexistent/browser"), {}));
 
         QCOMPARE(openDescriptors(), before);
         errno = 0;

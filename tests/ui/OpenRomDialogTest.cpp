@@ -6,6 +6,10 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,6 +47,13 @@ private slots:
                                                           << "The file does not exist and its folder cannot be written.";
         QTest::newRow("missing file in a read-only folder") << "locked/new.gb"
                                                             << "The file does not exist and its folder cannot be written.";
+        // A rename could not keep these as they are; written in place, they save.
+        QTest::newRow("writable file in a read-only folder") << "locked/rom.gb" << "";
+        QTest::newRow("file with another hard link") << "linked.gb" << "";
+        QTest::newRow("link whose file is gone, into a writable folder") << "dangling.gb" << "";
+        QTest::newRow("link whose file is gone, into a missing folder")
+            << "dangling-nowhere.gb" << "The file does not exist and its folder cannot be written.";
+        QTest::newRow("link into itself") << "loop.gb" << "Too many levels of symbolic links.";
     }
     void refusesWhatASaveCouldNotReplace()
     {
@@ -53,7 +64,12 @@ private slots:
         testimages::writeFile(folder / "read-only.gb", {1, 2, 3});
         fs::permissions(folder / "read-only.gb", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         fs::create_directory(folder / "locked");
+        testimages::writeFile(folder / "locked" / "rom.gb", {1, 2, 3});
         fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        fs::create_hard_link(folder / "rom.gb", folder / "linked.gb");
+        fs::create_symlink("gone/rom.gb", folder / "dangling-nowhere.gb");
+        fs::create_symlink("rom-that-was-deleted.gb", folder / "dangling.gb");
+        fs::create_symlink("loop.gb", folder / "loop.gb");
 
         ScriptedPrompts prompts;
         const QString chosen = path(folder / file.toStdString());
@@ -71,6 +87,29 @@ private slots:
             QCOMPARE(prompts.boxes[0].caption, QStringLiteral("File is not writable"));
             QCOMPARE(prompts.boxes[0].text, chosen + "\n" + refusal);
         }
+    }
+
+    // Marked writable, but the system refuses any write: neither a rename nor
+    // a write in place could save it.
+    void refusesAFileTheSystemKeepsFromWriting()
+    {
+        testimages::TempFolder folder;
+        const auto file = folder / "immutable.gb";
+        testimages::writeFile(file, {1, 2, 3});
+        const auto mark = [&](const char* flag) {
+            const std::string command = "chattr " + std::string(flag) + " '" + file.string() + "' 2>/dev/null";
+            return std::system(command.c_str()) == 0;
+        };
+        if (!mark("+i")) QSKIP("this machine cannot mark a file immutable (chattr +i needs root and a file system that has the mark)");
+
+        ScriptedPrompts prompts;
+        prompts.chosenFiles.push_back(path(file));
+        const auto result = ui::OpenRomDialog().execute(nullptr);
+        mark("-i");
+
+        QVERIFY(!result);
+        QCOMPARE(prompts.boxes.size(), std::size_t{1});
+        QCOMPARE(prompts.boxes[0].text, path(file) + "\nThe file cannot be written: " + std::strerror(EPERM) + ".");
     }
 
     void startsWhereTheLastChoiceWasMade()

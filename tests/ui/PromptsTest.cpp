@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -53,7 +55,27 @@ private:
 class PromptsTest : public QObject {
     Q_OBJECT
 
+    // The user's home and settings folders, pointed at an empty folder
+    // before any dialog is shown: Kelvane keeps no settings of its own, and
+    // Qt's file dialog must leave none there either.
+    QTemporaryDir home;
+
+    static QStringList filesBelow(const QString& folder)
+    {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << it.next();
+        return files;
+    }
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    }
+
     void messageBoxes_data()
     {
         QTest::addColumn<QString>("kind");
@@ -109,6 +131,73 @@ private slots:
         }
     }
 
+    void questionBox_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << "Yes" << true;
+        QTest::newRow("No") << "No" << false;
+        QTest::newRow("Escape") << "Escape" << false;
+        QTest::newRow("closed from the title bar") << "close" << false;
+        QTest::newRow("Enter on the default button") << "Enter" << false;
+    }
+    void questionBox()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, yes);
+        QString caption;
+        QString text;
+        int shownIcon = -1;
+        int shownButtons = -1;
+        ModalAnswerer answerer([&](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (!box) return false;
+            caption = box->windowTitle();
+            text = box->text();
+            shownIcon = box->icon();
+            shownButtons = int(box->standardButtons());
+            if (answer == "Yes") box->button(QMessageBox::Yes)->click();
+            if (answer == "No") box->button(QMessageBox::No)->click();
+            if (answer == "Escape") QTest::keyClick(box, Qt::Key_Escape);
+            if (answer == "Enter") QTest::keyClick(box, Qt::Key_Return);
+            if (answer == "close") box->close();
+            return true;
+        });
+        const bool answered = ui::prompts().question(nullptr, QStringLiteral("Caption"), QStringLiteral("Overwrite?"));
+
+        QVERIFY(!answerer.timedOut);
+        QCOMPARE(caption, QStringLiteral("Caption"));
+        QCOMPARE(text, QStringLiteral("Overwrite?"));
+        QCOMPARE(shownIcon, int(QMessageBox::Question));
+        QCOMPARE(shownButtons, int(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(answered, yes);
+    }
+
+    // Before a first choice the dialog starts in the platform's default
+    // folder, wherever the user browsed in a showing that was cancelled;
+    // and nothing of either showing is kept in a settings file.
+    void fileDialogStartsInTheDefaultFolderAndKeepsNoSettings()
+    {
+        testimages::TempFolder elsewhere;
+        const QString elsewhereName = QString::fromStdString(elsewhere.path().string());
+        QStringList startFolders;
+        ModalAnswerer answerer([&](QDialog* dialog) {
+            auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+            if (!fileDialog) return false;
+            startFolders << fileDialog->directory().absolutePath();
+            fileDialog->setDirectory(elsewhereName); // the user browses away...
+            fileDialog->reject();                    // ...and cancels
+            return startFolders.size() == 2;
+        });
+        for (int showing = 0; showing < 2; ++showing) {
+            QVERIFY(!ui::prompts().openFile(nullptr, {QStringLiteral("Open"), QStringLiteral("All (*)"), {}, {}}));
+        }
+
+        QVERIFY(!answerer.timedOut);
+        QCOMPARE(startFolders, (QStringList{QDir::currentPath(), QDir::currentPath()}));
+        QCOMPARE(filesBelow(home.path()), QStringList{});
+    }
+
     void fileDialogShowsRomsAndReturnsATypedName()
     {
         testimages::TempFolder folder;
@@ -148,6 +237,7 @@ private slots:
         QVERIFY(resizable);
         QCOMPARE(chosen, std::optional<QString>(folderName + "/new.gb"));
         QCOMPARE(QDir::currentPath(), workingFolder);
+        QCOMPARE(filesBelow(home.path()), QStringList{});
     }
 
     void fileDialogStartsWithThePresetName()

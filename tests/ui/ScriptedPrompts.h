@@ -14,7 +14,7 @@
 class ScriptedPrompts final : public ui::Prompts {
 public:
     struct Box {
-        QString kind; // "warning", "information", "error", "refusal" or "window"
+        QString kind; // "warning", "information", "error", "refusal", "question" or "window"
         QString caption; // for a window, its title
         QString text;
     };
@@ -30,6 +30,7 @@ public:
     std::deque<QString> chosenFiles;
     std::vector<ui::OpenFileRequest> openRequests;
     ErrorChoice errorAnswer = ErrorChoice::Ok;
+    bool questionAnswer = false; // No
 
     void warning(QWidget*, const QString& caption, const QString& text) override
     {
@@ -47,6 +48,11 @@ public:
     void refusal(QWidget*, const QString& caption, const QString& text) override
     {
         boxes.push_back({QStringLiteral("refusal"), caption, text});
+    }
+    bool question(QWidget*, const QString& caption, const QString& text) override
+    {
+        boxes.push_back({QStringLiteral("question"), caption, text});
+        return questionAnswer;
     }
     std::optional<QString> openFile(QWidget*, const ui::OpenFileRequest& request) override
     {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+
+namespace rom {
+
+// The name that the chain of symbolic links starting at `file` ends at,
+// whether or not a file of that name exists: the name a save writes, so that
+// the links stay links, also when the file they lead to was deleted. A name
+// that is no link is its own end. Throws FileError (a loop, an unreadable
+// folder).
+std::filesystem::path endOfLinks(const std::filesystem::path& file);
+
+} // namespace rom

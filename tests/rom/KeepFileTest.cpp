@@ -1,0 +1,179 @@
+// A save keeps what the file is: its owner, group, permission bits and other
+// hard links, writing in place where a rename could not keep them. Each save
+// runs in kelvane_save_once; as root, as an unprivileged user through setpriv,
+// since root may do what the user could not.
+#include "ChildProcess.h"
+#include "FileError.h"
+#include "RomImage.h"
+#include "TestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testimages;
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+constexpr uid_t kSaver = 65534; // nobody
+constexpr gid_t kSaversGroup = 65534;
+constexpr gid_t kSharedGroup = 4242; // a group the saver may be given
+constexpr rom::Offset kEdited = 0x200;
+
+bool runningAsRoot() { return ::geteuid() == 0; }
+
+struct stat statOf(const fs::path& file)
+{
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) throw std::runtime_error("test could not stat " + file.string());
+    return info;
+}
+
+void setOwner(const fs::path& file, uid_t owner, gid_t group)
+{
+    if (::lchown(file.c_str(), owner, group) != 0) throw std::runtime_error("test could not chown " + file.string());
+}
+
+// Saves `file` with the byte at kEdited changed, as the saver: through
+// setpriv (as kSaver, with `sharedGroup` among its groups when asked) when
+// running as root, otherwise as ourselves.
+testchild::Ending saveAsSaver(const fs::path& file, std::uint8_t value, bool inSharedGroup)
+{
+    std::vector<std::string> argv{KELVANE_SAVE_ONCE, file.string(), std::to_string(kEdited), std::to_string(value)};
+    if (runningAsRoot()) {
+        const std::vector<std::string> setpriv{
+            "setpriv", "--reuid=" + std::to_string(kSaver), "--regid=" + std::to_string(kSaversGroup),
+            inSharedGroup ? "--groups=" + std::to_string(kSharedGroup) : "--clear-groups"};
+        argv.insert(argv.begin(), setpriv.begin(), setpriv.end());
+    }
+    return testchild::runProgram(argv);
+}
+
+struct Layout {
+    const char* name;
+    bool needsRoot;    // owners other than the saver's own
+    bool inSharedGroup;
+    bool inPlace;      // a rename could not keep the file as it is
+    // Makes `place` (a folder the saver may enter) and `place`/rom.gb.
+    void (*make)(const fs::path& place, uid_t saver, gid_t saversGroup);
+};
+
+const Layout kLayouts[] = {
+    {"own_file_is_replaced_by_a_rename", false, false, false,
+     [](const fs::path& place, uid_t saver, gid_t group) {
+         fs::create_directory(place);
+         writeFile(place / "rom.gb", makeBytes('R', 64 * 1024));
+         ::chmod((place / "rom.gb").c_str(), 0640);
+         setOwner(place / "rom.gb", saver, group);
+         setOwner(place, saver, group);
+     }},
+    {"another_owners_group_writable_file", true, true, true,
+     [](const fs::path& place, uid_t saver, gid_t group) {
+         fs::create_directory(place);
+         writeFile(place / "rom.gb", makeBytes('R', 64 * 1024));
+         setOwner(place / "rom.gb", 0, kSharedGroup);
+         ::chmod((place / "rom.gb").c_str(), 0664);
+         setOwner(place, saver, group);
+     }},
+    {"own_file_of_a_group_the_saver_is_not_in", true, false, true,
+     [](const fs::path& place, uid_t saver, gid_t group) {
+         fs::create_directory(place);
+         writeFile(place / "rom.gb", makeBytes('R', 64 * 1024));
+         setOwner(place / "rom.gb", saver, kSharedGroup);
+         ::chmod((place / "rom.gb").c_str(), 0644);
+         setOwner(place, saver, group);
+     }},
+    {"file_with_another_hard_link", false, false, true,
+     [](const fs::path& place, uid_t saver, gid_t group) {
+         fs::create_directory(place);
+         writeFile(place / "rom.gb", makeBytes('R', 64 * 1024));
+         fs::create_hard_link(place / "rom.gb", place / "other name.gb");
+         setOwner(place / "rom.gb", saver, group);
+         setOwner(place, saver, group);
+     }},
+    {"writable_file_in_a_read_only_folder", false, false, true,
+     [](const fs::path& place, uid_t saver, gid_t group) {
+         fs::create_directory(place);
+         writeFile(place / "rom.gb", makeBytes('R', 64 * 1024));
+         setOwner(place / "rom.gb", saver, group);
+         setOwner(place, saver, group);
+         ::chmod(place.c_str(), 0555);
+     }},
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+
+class KeepFileTest : public testing::TestWithParam<Layout> {};
+
+} // namespace
+
+TEST_P(KeepFileTest, TheSaveKeepsOwnerGroupBitsAndLinks)
+{
+    const Layout& layout = GetParam();
+    if (layout.needsRoot && !runningAsRoot()) GTEST_SKIP() << "only root can make a file of another owner or group";
+    const uid_t saver = runningAsRoot() ? kSaver : ::geteuid();
+    const gid_t saversGroup = runningAsRoot() ? kSaversGroup : ::getegid();
+
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0755); // the saver must reach the place
+    const fs::path place = folder / "place";
+    layout.make(place, saver, saversGroup);
+    const fs::path file = place / "rom.gb";
+    const Bytes before = readFile(file);
+    const struct stat was = statOf(file);
+
+    const auto ending = saveAsSaver(file, static_cast<std::uint8_t>(before[kEdited] ^ 0xFF), layout.inSharedGroup);
+    ::chmod(place.c_str(), 0755);
+    ASSERT_FALSE(ending.timedOut);
+    if (ending.exitCode == 127) GTEST_SKIP() << "cannot run the save as another user: " << ending.output;
+    ASSERT_EQ(ending.exitCode, 0) << ending.output;
+
+    Bytes expected = before;
+    expected[kEdited] ^= 0xFF;
+    EXPECT_EQ(readFile(file), expected);
+    const struct stat is = statOf(file);
+    EXPECT_EQ(is.st_uid, was.st_uid);
+    EXPECT_EQ(is.st_gid, was.st_gid);
+    EXPECT_EQ(is.st_mode, was.st_mode);
+    EXPECT_EQ(is.st_nlink, was.st_nlink);
+    EXPECT_EQ(is.st_ino == was.st_ino, layout.inPlace) << "written in place: the same inode";
+    for (const auto& entry : fs::directory_iterator(place)) {
+        if (entry.path() == file) continue;
+        // Only another name of the same file may be there.
+        EXPECT_EQ(statOf(entry.path()).st_ino, is.st_ino) << "left behind: " << entry.path();
+        EXPECT_EQ(readFile(entry.path()), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, KeepFileTest, testing::ValuesIn(kLayouts),
+                         [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+// In place, the file keeps its size: one that another program cut or grew
+// since the open is refused, and left as that program left it.
+TEST(KeepFile, AnInPlaceSaveOfAFileWhoseSizeChangedWritesNothing)
+{
+    TempFolder folder;
+    const auto file = folder / "rom.gb";
+    writeFile(file, makeBytes('R', 64 * 1024));
+    fs::create_hard_link(file, folder / "other.gb");
+    rom::RomImage image;
+    const auto opened = image.load(file);
+    image.writeByte(kEdited, 0xAA);
+    const Bytes cut = makeBytes('R', 1024);
+    writeFile(file, cut);
+
+    try {
+        image.save(file, opened);
+        ADD_FAILURE() << "the save went ahead";
+    } catch (const rom::FileError& error) {
+        EXPECT_EQ(error.reason(),
+                  "Its size changed since it was opened, and it can only be written in place, which keeps its size");
+    }
+    EXPECT_EQ(readFile(file), cut);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
+}

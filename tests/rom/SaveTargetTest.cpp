@@ -1,0 +1,244 @@
+// Which file a save writes: the file that was opened, reached through its
+// links, which stay links; never a file that took its name since.
+#include "FileError.h"
+#include "FileIdentity.h"
+#include "RomImage.h"
+#include "TestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+using namespace testimages;
+using rom::RomImage;
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+const std::string kTakenName = "Another file has taken its name since it was opened, so nothing was written";
+constexpr rom::Offset kEdited = 0x200;
+
+// Every name below `folder` with what it is: the bytes of a file, or "-> "
+// and the target of a link, or "folder". What a failed save must leave alone.
+std::map<std::string, std::string> snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const auto name = entry.path().lexically_relative(folder).string();
+        const auto status = entry.symlink_status();
+        if (fs::is_symlink(status)) {
+            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (fs::is_directory(status)) {
+            entries[name] = "folder";
+        } else {
+            const Bytes bytes = readFile(entry.path());
+            entries[name] = std::string(bytes.begin(), bytes.end());
+        }
+    }
+    return entries;
+}
+
+// A ROM written to `file`, loaded, and edited at kEdited.
+struct OpenedRom {
+    Bytes before;
+    RomImage image;
+    rom::FileIdentity identity;
+
+    explicit OpenedRom(const fs::path& file, char letter = 'R')
+        : before(makeBytes(letter, 64 * 1024))
+    {
+        writeFile(file, before);
+        identity = image.load(file);
+        image.writeByte(kEdited, static_cast<std::uint8_t>(before[kEdited] ^ 0xFF));
+    }
+    Bytes after() const { return {image.bytes().begin(), image.bytes().end()}; }
+};
+
+// Sets a modification time that no write of this test can produce by chance.
+void setModifiedTime(const fs::path& file, time_t seconds)
+{
+    const timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimes(file.c_str(), times);
+}
+
+struct Swap {
+    const char* name;
+    bool openedThroughALink; // "rom.gb" -> "roms/red.gb"
+    // Called after the open of folder/"rom.gb": hands the name to something else.
+    void (*swap)(const TempFolder& folder);
+    std::string reason;
+};
+
+const Swap kSwaps[] = {
+    {"link_to_another_file", false,
+     [](const TempFolder& folder) {
+         fs::remove(folder / "rom.gb");
+         fs::create_symlink("victim.txt", folder / "rom.gb");
+     },
+     kTakenName},
+    {"another_file_renamed_over_it", false,
+     [](const TempFolder& folder) {
+         writeFile(folder / "other.gb", makeBytes('B', 64 * 1024));
+         fs::rename(folder / "other.gb", folder / "rom.gb");
+     },
+     kTakenName},
+    {"the_link_now_leads_to_another_file", true,
+     [](const TempFolder& folder) {
+         fs::remove(folder / "rom.gb");
+         fs::create_symlink("victim.txt", folder / "rom.gb");
+     },
+     kTakenName},
+    {"a_folder", false,
+     [](const TempFolder& folder) {
+         fs::remove(folder / "rom.gb");
+         fs::create_directory(folder / "rom.gb");
+     },
+     "It is a folder, not a ROM file"},
+};
+
+void PrintTo(const Swap& swap, std::ostream* out) { *out << swap.name; }
+
+class SwappedName : public testing::TestWithParam<Swap> {};
+
+} // namespace
+
+TEST_P(SwappedName, IsNotWrittenAndNothingIsLeftBehind)
+{
+    TempFolder folder;
+    writeFile(folder / "victim.txt", {'k', 'e', 'e', 'p'});
+    if (GetParam().openedThroughALink) {
+        fs::create_directory(folder / "roms");
+        fs::create_symlink("roms/red.gb", folder / "rom.gb");
+    }
+    OpenedRom rom(folder / "rom.gb");
+    GetParam().swap(folder);
+    const auto before = snapshot(folder.path());
+
+    try {
+        rom.image.save(folder / "rom.gb", rom.identity);
+        ADD_FAILURE() << "the save went ahead";
+    } catch (const rom::FileError& error) {
+        EXPECT_EQ(error.file(), folder / "rom.gb");
+        EXPECT_EQ(error.reason(), GetParam().reason);
+    }
+    EXPECT_EQ(snapshot(folder.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SwappedName, testing::ValuesIn(kSwaps),
+                         [](const testing::TestParamInfo<Swap>& info) { return std::string(info.param.name); });
+
+TEST(SaveTarget, TellsWhatTheNameLeadsToNow)
+{
+    TempFolder folder;
+    const auto file = folder / "rom.gb";
+    OpenedRom rom(file);
+    setModifiedTime(file, 1'000'000'000);
+    const rom::FileIdentity opened = RomImage().load(file);
+    EXPECT_EQ(rom::compareWithOpened(file, opened), rom::OnDisk::Unchanged);
+
+    {
+        SCOPED_TRACE("a byte written by another program");
+        auto changed = rom.before;
+        changed[0x300] ^= 1;
+        writeFile(file, changed); // same file, truncated and written again
+        EXPECT_EQ(rom::compareWithOpened(file, opened), rom::OnDisk::Changed);
+    }
+    {
+        SCOPED_TRACE("only the modification time");
+        writeFile(file, rom.before);
+        setModifiedTime(file, 1'000'000'001);
+        EXPECT_EQ(rom::compareWithOpened(file, opened), rom::OnDisk::Changed);
+    }
+    {
+        SCOPED_TRACE("another file under the name");
+        writeFile(folder / "other.gb", rom.before);
+        setModifiedTime(folder / "other.gb", 1'000'000'000);
+        fs::rename(folder / "other.gb", file);
+        EXPECT_EQ(rom::compareWithOpened(file, opened), rom::OnDisk::Replaced);
+    }
+    {
+        SCOPED_TRACE("nothing under the name");
+        fs::remove(file);
+        EXPECT_EQ(rom::compareWithOpened(file, opened), rom::OnDisk::Missing);
+    }
+}
+
+// Each case leaves the name leading nowhere after the open; the save creates
+// the file, keeping every link on the way a link.
+TEST(SaveTarget, AFileDeletedSinceTheOpenIsCreatedBehindItsLinks)
+{
+    {
+        SCOPED_TRACE("a plain file");
+        TempFolder folder;
+        OpenedRom rom(folder / "rom.gb");
+        fs::remove(folder / "rom.gb");
+        rom.image.save(folder / "rom.gb", rom.identity);
+        EXPECT_EQ(readFile(folder / "rom.gb"), rom.after());
+    }
+    {
+        SCOPED_TRACE("the file behind a chain of two relative links");
+        TempFolder folder;
+        fs::create_directory(folder / "links");
+        fs::create_directory(folder / "roms");
+        fs::create_symlink("links/b.gb", folder / "a.gb");
+        fs::create_symlink("../roms/c.gb", folder / "links" / "b.gb");
+        OpenedRom rom(folder / "a.gb");
+        fs::remove(folder / "roms" / "c.gb");
+
+        rom.image.save(folder / "a.gb", rom.identity);
+        EXPECT_EQ(fs::read_symlink(folder / "a.gb"), "links/b.gb");
+        EXPECT_EQ(fs::read_symlink(folder / "links" / "b.gb"), "../roms/c.gb");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "roms" / "c.gb")));
+        EXPECT_EQ(readFile(folder / "roms" / "c.gb"), rom.after());
+    }
+}
+
+TEST(SaveTarget, AChainOfLinksKeepsItsLinksAndItsFileIsReplaced)
+{
+    TempFolder folder;
+    fs::create_directory(folder / "links");
+    fs::create_directory(folder / "roms");
+    fs::create_symlink("links/b.gb", folder / "a.gb");
+    fs::create_symlink("../roms/c.gb", folder / "links" / "b.gb");
+    OpenedRom rom(folder / "a.gb");
+
+    const auto identity = rom.image.save(folder / "a.gb", rom.identity);
+    EXPECT_EQ(fs::read_symlink(folder / "a.gb"), "links/b.gb");
+    EXPECT_EQ(fs::read_symlink(folder / "links" / "b.gb"), "../roms/c.gb");
+    EXPECT_EQ(readFile(folder / "roms" / "c.gb"), rom.after());
+    // What the save tells is what the next open would tell.
+    EXPECT_EQ(identity, RomImage().load(folder / "a.gb"));
+    EXPECT_EQ(rom::compareWithOpened(folder / "a.gb", identity), rom::OnDisk::Unchanged);
+}
+
+TEST(SaveTarget, ALoopOfLinksIsRefused)
+{
+    TempFolder folder;
+    fs::create_symlink("b.gb", folder / "a.gb");
+    fs::create_symlink("a.gb", folder / "b.gb");
+    const auto before = snapshot(folder.path());
+    EXPECT_THROW(makeImage('R', 4096).save(folder / "a.gb"), rom::FileError);
+    EXPECT_EQ(snapshot(folder.path()), before);
+}
+
+// The temporary file's name (".NAME.kelvane-XXXXXX") must fit the limit of
+// 255 bytes whatever the name, also when the cut falls inside a character.
+TEST(SaveTarget, NamesOfTheLongestLengthSave)
+{
+    std::string twoByteCharacters;
+    while (twoByteCharacters.size() < 252) twoByteCharacters += "\u00e9";
+    for (const std::string& name : {std::string(252, 'r') + ".gb", twoByteCharacters + ".gb"}) {
+        SCOPED_TRACE(name.size());
+        ASSERT_EQ(name.size(), 255u);
+        TempFolder folder;
+        OpenedRom rom(folder / name);
+        rom.image.save(folder / name, rom.identity);
+        EXPECT_EQ(readFile(folder / name), rom.after());
+        EXPECT_EQ(snapshot(folder.path()).size(), 1u);
+    }
+}
