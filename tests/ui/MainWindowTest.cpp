@@ -1,6 +1,7 @@
 // The main window driven as a user would: through its menu, keys, clicks and
 // the scripted open dialog, checking what it shows and what lands on disk.
 #include "Credits.h"
+#include "MainWindowFixture.h"
 #include "ScriptedPrompts.h"
 #include "SpeciesTable.h"
 #include "TestImages.h"
@@ -56,45 +57,19 @@ void typeText(QWidget* widget, const QString& text)
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, protected MainWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<ScriptedPrompts> prompts_;
-    std::unique_ptr<testimages::TempFolder> folder_;
-    std::unique_ptr<TfrmMain> window_;
-
-    template <typename Control>
-    Control* control(const char* name) const
-    {
-        auto* found = window_->findChild<Control*>(QString::fromLatin1(name));
-        if (!found) qFatal("the main window has no %s", name);
-        return found;
-    }
     QListWidget* locations() const { return control<QListWidget>("lstLocation"); }
     QComboBox* yourPoke() const { return control<QComboBox>("cmbyourpoke"); }
     QComboBox* tradePoke() const { return control<QComboBox>("cmbtradepoke"); }
     QLineEdit* nickname() const { return control<QLineEdit>("txtNickname"); }
     QAction* action(const char* name) const { return control<QAction>(name); }
-    QString panel(int index) const
-    {
-        return control<QStatusBar>("StatusBar1")->findChild<QLabel*>(QStringLiteral("Panel%1").arg(index))->text();
-    }
     QList<QGroupBox*> groupBoxes() const
     {
         return {control<QGroupBox>("GroupBox1"), control<QGroupBox>("GroupBox2"), control<QGroupBox>("GroupBox3")};
     }
 
-    std::filesystem::path writeRom(const std::string& name, const Bytes& bytes) const
-    {
-        const auto file = *folder_ / name;
-        testimages::writeFile(file, bytes);
-        return file;
-    }
-    void open(const std::filesystem::path& file)
-    {
-        prompts_->chosenFiles.push_back(path(file));
-        action("mnuOpen")->trigger();
-    }
     void clickRow(int row)
     {
         auto* list = locations();
@@ -153,18 +128,8 @@ private slots:
     {
         QApplication::setApplicationName(QStringLiteral("Kelvane"));
     }
-    void init()
-    {
-        prompts_ = std::make_unique<ScriptedPrompts>();
-        folder_ = std::make_unique<testimages::TempFolder>();
-        window_ = std::make_unique<TfrmMain>();
-    }
-    void cleanup()
-    {
-        window_.reset();
-        folder_.reset();
-        prompts_.reset();
-    }
+    void init() { createWindow(); }
+    void cleanup() { destroyWindow(); }
 
     void windowIsFixedAtItsPlace()
     {

@@ -2,6 +2,7 @@
 // releases' facts: what it shows, what it refuses, and that a save changes
 // only what the user changed.
 #include "ReleaseFacts.h"
+#include "MainWindowFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestImages.h"
 #include "TradeRecords.h"
@@ -40,33 +41,15 @@ QString offsetText(rom::Offset offset)
 
 } // namespace
 
-class ReleaseWindowTest : public QObject {
+class ReleaseWindowTest : public QObject, protected MainWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<ScriptedPrompts> prompts_;
-    std::unique_ptr<testimages::TempFolder> folder_;
-    std::unique_ptr<TfrmMain> window_;
-
-    template <typename Control>
-    Control* control(const char* name) const
-    {
-        auto* found = window_->findChild<Control*>(QString::fromLatin1(name));
-        if (!found) qFatal("the main window has no %s", name);
-        return found;
-    }
     QListWidget* locations() const { return control<QListWidget>("lstLocation"); }
     QLineEdit* nickname() const { return control<QLineEdit>("txtNickname"); }
-    QString panel(int index) const
+    std::filesystem::path openImage(const Bytes& bytes)
     {
-        return control<QStatusBar>("StatusBar1")->findChild<QLabel*>(QStringLiteral("Panel%1").arg(index))->text();
-    }
-
-    std::filesystem::path open(const Bytes& bytes)
-    {
-        const auto file = *folder_ / "rom.gb";
-        testimages::writeFile(file, bytes);
-        prompts_->chosenFiles.push_back(QString::fromStdString(file.string()));
-        control<QAction>("mnuOpen")->trigger();
+        const auto file = writeRom("rom.gb", bytes);
+        open(file);
         return file;
     }
     void save() { control<QAction>("mnuSave")->trigger(); }
@@ -83,18 +66,8 @@ class ReleaseWindowTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        prompts_ = std::make_unique<ScriptedPrompts>();
-        folder_ = std::make_unique<testimages::TempFolder>();
-        window_ = std::make_unique<TfrmMain>();
-    }
-    void cleanup()
-    {
-        window_.reset();
-        folder_.reset();
-        prompts_.reset();
-    }
+    void init() { createWindow(); }
+    void cleanup() { destroyWindow(); }
 
     // Every location of every release: its own name, species and offset
     // shown, and a save without edits leaves the file byte for byte.
@@ -104,7 +77,7 @@ private slots:
             if (facts.records.empty()) continue;
             const QString label = QString::fromStdString(facts::label(facts));
             const Bytes before = facts::makeImage(facts);
-            const auto file = open(before);
+            const auto file = openImage(before);
             const auto& locationsOfGame = rom::tradeLocations(facts::game(facts));
             QCOMPARE(locations()->count(), static_cast<int>(locationsOfGame.size()));
             for (int row = 0; row < locations()->count(); ++row) {
@@ -140,7 +113,7 @@ private slots:
     {
         QFETCH(QString, release);
         QFETCH(QString, shown);
-        open(facts::makeImage(::release(release.toStdString())));
+        openImage(facts::makeImage(::release(release.toStdString())));
         QCOMPARE(panel(1), shown);
         // The longest name fits its panel.
         const auto* label = control<QStatusBar>("StatusBar1")->findChild<QLabel*>(QStringLiteral("Panel1"));
@@ -180,7 +153,7 @@ private slots:
         QFETCH(Bytes, codes);
         const auto& facts = ::release(release.toStdString());
         Bytes expected = facts::makeImage(facts);
-        const auto file = open(expected);
+        const auto file = openImage(expected);
         const int row = 1;
         locations()->setCurrentRow(row);
         nickname()->clear();
@@ -193,7 +166,7 @@ private slots:
 
     void aPasteWithAnUnwritableCharacterIsRefused()
     {
-        open(facts::makeImage(release("de red 1.0")));
+        openImage(facts::makeImage(release("de red 1.0")));
         const QString stored = nickname()->text();
         window_->show();
         nickname()->setFocus();
@@ -212,7 +185,7 @@ private slots:
     {
         const auto& facts = release("jp blue 1.0");
         Bytes expected = facts::makeImage(facts);
-        const auto file = open(expected);
+        const auto file = openImage(expected);
         const int row = 6; // Cinnabar Island (1), slot 7: four kana filling the field
         locations()->setCurrentRow(row);
         QCOMPARE(nickname()->text(), QStringLiteral("さぶろう"));

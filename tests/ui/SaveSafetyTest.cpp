@@ -1,6 +1,7 @@
 // The main window's open and save against files that changed under it: a
 // file another program wrote since the open, a name swapped for a link to
 // another file, a named pipe chosen in the open dialog.
+#include "MainWindowFixture.h"
 #include "ScriptedPrompts.h"
 #include "TestImages.h"
 #include "TradeRoms.h"
@@ -38,35 +39,9 @@ Bytes writeAsAnotherProgram(const fs::path& file, Bytes bytes, std::size_t at)
 
 } // namespace
 
-class SaveSafetyTest : public QObject {
+class SaveSafetyTest : public QObject, protected MainWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<ScriptedPrompts> prompts_;
-    std::unique_ptr<testimages::TempFolder> folder_;
-    std::unique_ptr<TfrmMain> window_;
-
-    template <typename Control>
-    Control* control(const char* name) const
-    {
-        auto* found = window_->findChild<Control*>(QString::fromLatin1(name));
-        if (!found) qFatal("the main window has no %s", name);
-        return found;
-    }
-    QString gamePanel() const
-    {
-        return control<QStatusBar>("StatusBar1")->findChild<QLabel*>(QStringLiteral("Panel1"))->text();
-    }
-    fs::path writeRom(const std::string& name, const Bytes& bytes) const
-    {
-        const auto file = *folder_ / name;
-        testimages::writeFile(file, bytes);
-        return file;
-    }
-    void open(const fs::path& file)
-    {
-        prompts_->chosenFiles.push_back(path(file));
-        control<QAction>("mnuOpen")->trigger();
-    }
     // Types a new nickname for the first location and saves.
     void editAndSave()
     {
@@ -94,18 +69,8 @@ class SaveSafetyTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        prompts_ = std::make_unique<ScriptedPrompts>();
-        folder_ = std::make_unique<testimages::TempFolder>();
-        window_ = std::make_unique<TfrmMain>();
-    }
-    void cleanup()
-    {
-        window_.reset();
-        folder_.reset();
-        prompts_.reset();
-    }
+    void init() { createWindow(); }
+    void cleanup() { destroyWindow(); }
 
     void aFileChangedOnDiskIsOverwrittenOnlyAfterYes_data()
     {
@@ -191,7 +156,7 @@ private slots:
 
         QCOMPARE(boxKinds(), QStringList{"error"});
         QCOMPARE(prompts_->boxes[0].text, "Cannot read file " + path(pipe) + ":\nIt is a named pipe, not a ROM file.");
-        QCOMPARE(gamePanel(), QStringLiteral("Pok\u00e9mon Red"));
+        QCOMPARE(panel(1), QStringLiteral("Pok\u00e9mon Red"));
         editAndSave();
         QCOMPARE(boxKinds(), (QStringList{"error", "information"}));
         QVERIFY(testimages::readFile(file) != before);
