@@ -118,7 +118,7 @@ std::vector<std::string_view> typedTexts(rom::CharacterSet set)
     case rom::CharacterSet::SpanishItalian:
         return {"Pe\u00f1a", "\u00bfS\u00ed?", "\u00a1\u00d1and\u00fa!", "Ji\u00df", "@"};
     case rom::CharacterSet::Japanese:
-        return {"", "ピカ", "へリべぺ", "チャッピー", "ピカチュウだ", " 1?！", "ピAカ"};
+        return {"", "ピカ", "へリべぺ", "チャッピー", "ピカチュウだ", "ピカチュA", " 1?！", "ピAカ"};
     }
     return {};
 }

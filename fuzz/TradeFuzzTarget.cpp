@@ -379,9 +379,12 @@ void checkEncoding(const rom::Release& release, std::string_view trimmed,
         }
         return;
     }
+    // No more characters than the game shows: Japanese Yellow has room for
+    // five, shows four.
+    const std::size_t most = std::min(field, release.layout.nameChars);
     bool writable = true;
     std::size_t characters = 0;
-    for (std::size_t at = 0; at < trimmed.size() && characters < field; ++characters) {
+    for (std::size_t at = 0; at < trimmed.size() && characters < most; ++characters) {
         const std::size_t length = rom::characterLength(static_cast<unsigned char>(trimmed[at]));
         writable = writable && rom::canWriteCharacter(release, trimmed.substr(at, length));
         at += length;
