@@ -11,7 +11,7 @@ namespace fuzzinput {
 
 namespace {
 
-constexpr Window kHeader{kTitleByte, kHeaderEnd};
+constexpr Window kHeader{rom::kTitleByte, kHeaderEnd};
 constexpr rom::Offset kImageRounding = 0x1000;
 constexpr std::size_t kFirstWindowByte = 5;
 constexpr std::uint8_t kNoRow = 0xFF;
@@ -43,7 +43,7 @@ Format makeFormat()
 {
     std::vector<Window> tables;
     for (const rom::Release& release : rom::knownReleases()) {
-        tables.push_back({release.tableOffset, release.tableOffset + kSlotsPerTable * release.layout.recordSize});
+        tables.push_back({release.tableOffset, release.tableOffset + rom::kTradeSlots * release.layout.recordSize});
     }
     std::sort(tables.begin(), tables.end(), [](const Window& a, const Window& b) { return a.begin < b.begin; });
     Format format{{kHeader}, {}, 0, {}};

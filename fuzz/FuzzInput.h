@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Release.h"
 #include "RomImage.h"
 
 #include <cstddef>
@@ -25,14 +26,8 @@
 // species and types nothing.
 namespace fuzzinput {
 
-// The cartridge header's fields that name a release (the core keeps these to
-// itself), and the records of every trade table.
-inline constexpr rom::Offset kTitleByte = 0x134;
-inline constexpr rom::Offset kDestinationByte = 0x14A;
-inline constexpr rom::Offset kVersionByte = 0x14C;
-inline constexpr rom::Offset kGlobalChecksumByte = 0x14E;
-inline constexpr rom::Offset kHeaderEnd = 0x150;
-inline constexpr rom::Offset kSlotsPerTable = 10;
+// The header's fields that name a release end with its checksum.
+inline constexpr rom::Offset kHeaderEnd = rom::kGlobalChecksumByte + 2;
 
 // Bytes [begin, end) of the image.
 struct Window {

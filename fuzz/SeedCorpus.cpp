@@ -21,11 +21,10 @@ using Bytes = std::vector<std::uint8_t>;
 using rom::Game;
 using rom::Language;
 
-using fuzzinput::kDestinationByte;
-using fuzzinput::kGlobalChecksumByte;
-using fuzzinput::kSlotsPerTable;
-using fuzzinput::kTitleByte;
-using fuzzinput::kVersionByte;
+using rom::kDestinationByte;
+using rom::kGlobalChecksumByte;
+using rom::kTitleByte;
+using rom::kVersionByte;
 
 // The game's own byte of a record: which words the trader says.
 constexpr std::size_t kDialogByte = 2;
@@ -150,7 +149,7 @@ void putTable(Bytes& image, const rom::Release& release, int variant)
 {
     const std::vector<Bytes> names = storedNames(release);
     const rom::RecordLayout& layout = release.layout;
-    for (rom::Offset slot = 0; slot < kSlotsPerTable; ++slot) {
+    for (rom::Offset slot = 0; slot < rom::kTradeSlots; ++slot) {
         const auto record = static_cast<std::size_t>(release.tableOffset + slot * layout.recordSize);
         const auto [given, offered] = speciesOfRecord(slot, variant);
         image[record + rom::kGivenSpeciesByte] = given;
@@ -287,7 +286,7 @@ std::vector<Seed> seedCorpus()
     for (const rom::Release* release : {&english(Game::Red), &releaseOf(Language::German, Game::Blue)}) {
         constexpr std::uint8_t kLetterA = 0x80;
         Bytes& image = canvas.paint(*release);
-        for (rom::Offset slot = 0; slot < kSlotsPerTable; ++slot) {
+        for (rom::Offset slot = 0; slot < rom::kTradeSlots; ++slot) {
             const auto name =
                 std::size_t(release->tableOffset + slot * release->layout.recordSize + rom::kNicknameByte);
             for (std::size_t i = 0; i < std::size_t(release->layout.nameField); ++i) {

@@ -31,12 +31,11 @@ namespace {
 
 using fuzzcheck::check;
 using fuzzimages::ExpectedImage;
-using fuzzinput::kDestinationByte;
-using fuzzinput::kGlobalChecksumByte;
+using rom::kDestinationByte;
+using rom::kGlobalChecksumByte;
 using fuzzinput::kHeaderEnd;
-using fuzzinput::kSlotsPerTable;
-using fuzzinput::kTitleByte;
-using fuzzinput::kVersionByte;
+using rom::kTitleByte;
+using rom::kVersionByte;
 
 // The title without its last byte, the colour flag of the colour games.
 constexpr std::size_t kTitleTextLength = 15;
@@ -110,8 +109,8 @@ bool namesSpecies(std::optional<std::uint8_t> code) { return rowOf(code) >= 0; }
 // Ten records, each with two species and a terminator within its name field.
 bool looksLikeTradeTable(const ExpectedImage& raw, rom::Offset table, const rom::RecordLayout& layout)
 {
-    if (!raw.holds(table, kSlotsPerTable * layout.recordSize)) return false;
-    for (rom::Offset slot = 0; slot < kSlotsPerTable; ++slot) {
+    if (!raw.holds(table, rom::kTradeSlots * layout.recordSize)) return false;
+    for (rom::Offset slot = 0; slot < rom::kTradeSlots; ++slot) {
         const std::int64_t record = table + slot * layout.recordSize;
         if (!namesSpecies(raw.at(record + rom::kGivenSpeciesByte)) ||
             !namesSpecies(raw.at(record + rom::kOfferedSpeciesByte))) {

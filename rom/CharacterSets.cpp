@@ -202,7 +202,9 @@ bool sharedIsKatakana(std::span<const std::uint8_t> codes, std::size_t at)
     return false;
 }
 
-const CharacterTable& characterTable(CharacterSet set)
+} // namespace
+
+const CharacterTable& decodeTable(CharacterSet set)
 {
     switch (set) {
     case CharacterSet::English: return kEnglishDecodeTable;
@@ -213,9 +215,6 @@ const CharacterTable& characterTable(CharacterSet set)
     return kNoTable;
 }
 
-} // namespace
-
-const CharacterTable& decodeTable(CharacterSet set) { return characterTable(set); }
 
 const CharacterTable& englishEncodeTable() { return kEnglishEncodeTable; }
 
@@ -233,7 +232,7 @@ bool writesByCharacter(CharacterSet set)
 std::optional<std::uint8_t> codeOfCharacter(CharacterSet set, std::string_view character)
 {
     if (character.empty() || !writesByCharacter(set)) return std::nullopt;
-    const CharacterTable& table = characterTable(set);
+    const CharacterTable& table = decodeTable(set);
     for (unsigned code = 0; code < table.size(); ++code) {
         if (table[code] == character) return static_cast<std::uint8_t>(code);
     }
@@ -250,7 +249,7 @@ std::optional<std::uint8_t> codeOfCharacter(CharacterSet set, std::string_view c
 
 std::string decodeName(CharacterSet set, std::span<const std::uint8_t> codes)
 {
-    const CharacterTable& table = characterTable(set);
+    const CharacterTable& table = decodeTable(set);
     std::string text;
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const std::uint8_t code = codes[i];

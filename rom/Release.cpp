@@ -9,17 +9,12 @@ namespace rom {
 
 namespace {
 
-constexpr Offset kTitleByte = 0x134;
-constexpr Offset kDestinationByte = 0x14A;
-constexpr Offset kVersionByte = 0x14C;
-constexpr Offset kGlobalChecksumByte = 0x14E;
 constexpr std::size_t kTitleLength = 16;
 // The title without its last byte, which a colour-enhanced copy may change.
 constexpr std::size_t kTitleTextLength = 15;
 constexpr std::uint8_t kJapanDestination = 0x00;
 constexpr std::uint8_t kOverseasDestination = 0x01;
 constexpr std::uint8_t kColourFlag = 0x80;
-constexpr int kSlotsPerTable = 10;
 
 // The title bytes: the text, zeros, then the colour flag where a game has one.
 constexpr std::array<std::uint8_t, kTitleLength> title(std::string_view text, std::uint8_t lastByte = 0)
@@ -204,11 +199,11 @@ const Release* identifyRelease(const RomImage& image)
 
 bool isWellFormedTradeTable(const RomImage& image, Offset tableOffset, const RecordLayout& layout)
 {
-    if (!image.holds(tableOffset, kSlotsPerTable * layout.recordSize)) return false;
+    if (!image.holds(tableOffset, kTradeSlots * layout.recordSize)) return false;
     // Any row of the species lists, "Missingno." too: a table the user
     // edited here must still be found.
     const auto namesSpecies = [&](Offset at) { return codeToSpeciesIndex(*image.readByte(at)).has_value(); };
-    for (int slot = 0; slot < kSlotsPerTable; ++slot) {
+    for (int slot = 0; slot < kTradeSlots; ++slot) {
         const Offset record = tableOffset + slot * layout.recordSize;
         if (!namesSpecies(record + kGivenSpeciesByte) || !namesSpecies(record + kOfferedSpeciesByte)) return false;
         bool terminated = false;

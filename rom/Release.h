@@ -26,6 +26,15 @@ struct RecordLayout {
     std::size_t nameChars; // the most characters the game shows
 };
 
+// Where the cartridge header keeps the fields that tell releases apart.
+inline constexpr Offset kTitleByte = 0x134;          // 16 bytes
+inline constexpr Offset kDestinationByte = 0x14A;
+inline constexpr Offset kVersionByte = 0x14C;
+inline constexpr Offset kGlobalChecksumByte = 0x14E; // 2 bytes, high first
+
+// Every trade table holds ten records; the location lists offer some of them.
+inline constexpr int kTradeSlots = 10;
+
 // The cartridge header fields that tell one release from another.
 struct CartridgeHeader {
     std::array<std::uint8_t, 16> title;         // 0x134 ... 0x143

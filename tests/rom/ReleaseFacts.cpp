@@ -85,27 +85,33 @@ const std::vector<ReleaseFacts>& releases()
     return all;
 }
 
-const std::vector<std::pair<int, std::uint8_t>>& speciesCodes()
+namespace {
+
+// species.tsv, read once: (dex, code) in dex order, and dex by constant name.
+struct SpeciesFacts {
+    std::vector<std::pair<int, std::uint8_t>> codes;
+    std::map<std::string, int> dexByName;
+};
+
+const SpeciesFacts& species()
 {
-    static const auto codes = [] {
-        std::vector<std::pair<int, std::uint8_t>> rows;
+    static const SpeciesFacts all = [] {
+        SpeciesFacts facts;
         for (const auto& row : readTable("species.tsv")) {
-            rows.emplace_back(std::stoi(row.at(0)), static_cast<std::uint8_t>(std::stoi(row.at(2), nullptr, 16)));
+            const int dex = std::stoi(row.at(0));
+            facts.codes.emplace_back(dex, static_cast<std::uint8_t>(std::stoi(row.at(2), nullptr, 16)));
+            facts.dexByName[row.at(1)] = dex;
         }
-        return rows;
+        return facts;
     }();
-    return codes;
+    return all;
 }
 
-int dexNumber(const std::string& constant)
-{
-    static const auto numbers = [] {
-        std::map<std::string, int> byName;
-        for (const auto& row : readTable("species.tsv")) byName[row.at(1)] = std::stoi(row.at(0));
-        return byName;
-    }();
-    return numbers.at(constant);
-}
+} // namespace
+
+const std::vector<std::pair<int, std::uint8_t>>& speciesCodes() { return species().codes; }
+
+int dexNumber(const std::string& constant) { return species().dexByName.at(constant); }
 
 rom::Language language(const ReleaseFacts& release)
 {
@@ -127,12 +133,12 @@ std::vector<std::uint8_t> makeImage(const ReleaseFacts& release)
     // The pattern of the other synthetic images, without a letter of its own:
     // the title supplies it.
     std::vector<std::uint8_t> bytes = testimages::makeBytes('\0', release.size);
-    std::copy(release.title.begin(), release.title.end(), bytes.begin() + 0x134);
-    bytes[0x14A] = release.destination;
-    bytes[0x14C] = release.version;
+    std::copy(release.title.begin(), release.title.end(), bytes.begin() + rom::kTitleByte);
+    bytes[rom::kDestinationByte] = release.destination;
+    bytes[rom::kVersionByte] = release.version;
     if (release.globalChecksum >= 0) {
-        bytes[0x14E] = static_cast<std::uint8_t>(release.globalChecksum >> 8);
-        bytes[0x14F] = static_cast<std::uint8_t>(release.globalChecksum);
+        bytes[rom::kGlobalChecksumByte] = static_cast<std::uint8_t>(release.globalChecksum >> 8);
+        bytes[rom::kGlobalChecksumByte + 1] = static_cast<std::uint8_t>(release.globalChecksum);
     }
     for (const auto& record : release.records) {
         std::copy(record.bytes.begin(), record.bytes.end(), bytes.begin() + record.offset);

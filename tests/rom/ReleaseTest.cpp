@@ -64,8 +64,8 @@ TEST(Release, AModifiedEuropeanGameIsFoundByItsTable)
         if (!hasWesternTable(expected) || expected.language == "en") continue;
         SCOPED_TRACE(facts::label(expected));
         auto bytes = facts::makeImage(expected);
-        bytes[0x14E] ^= 0xFF; // another checksum, as after any edit of the game
-        bytes[0x143] ^= 0x80;  // and another colour flag, so no title matches
+        bytes[rom::kGlobalChecksumByte] ^= 0xFF; // another checksum, as after any edit of the game
+        bytes[rom::kTitleByte + 15] ^= 0x80; // and another colour flag, so no title matches
         expectSame(identified(bytes), expected);
     }
 }
@@ -76,7 +76,7 @@ TEST(Release, AEuropeanGameEditedHereIsStillFoundByItsTable)
         if (!hasWesternTable(expected) || expected.language == "en") continue;
         SCOPED_TRACE(facts::label(expected));
         auto bytes = facts::makeImage(expected);
-        bytes[0x14E] ^= 0xFF;
+        bytes[rom::kGlobalChecksumByte] ^= 0xFF;
         rom::RomImage image(bytes);
         const rom::Release& release = identified(bytes);
         // Every trade given "Missingno." and a name that fills the box.
@@ -94,12 +94,12 @@ TEST(Release, AModifiedJapaneseGameIsJapaneseByItsTitle)
         if (isWestern(expected)) continue;
         SCOPED_TRACE(facts::label(expected));
         auto bytes = facts::makeImage(expected);
-        bytes[0x14E] ^= 0xFF;
+        bytes[rom::kGlobalChecksumByte] ^= 0xFF;
         const rom::Release& release = identified(bytes);
         EXPECT_EQ(release.language, Language::Japanese);
         EXPECT_EQ(release.game, facts::game(expected));
         EXPECT_EQ(release.tableOffset, expected.tableOffset);
-        bytes[0x14C] = 0x7E; // a version no release has: still that game's table
+        bytes[rom::kVersionByte] = 0x7E; // a version no release has: still that game's table
         EXPECT_EQ(identified(bytes).tableOffset, expected.tableOffset);
     }
 }
@@ -126,7 +126,7 @@ TEST(Release, EveryOtherImageKeepsTheEnglishRuleOfTheLetter)
     for (const auto& expected : facts::releases()) {
         if (expected.language != "en") continue;
         auto bytes = facts::makeImage(expected);
-        bytes[0x14E] ^= 0xFF;
+        bytes[rom::kGlobalChecksumByte] ^= 0xFF;
         expectSame(identified(bytes), expected);
     }
 }

@@ -74,12 +74,15 @@ struct Swap {
     std::string reason;
 };
 
+void nameLinksToTheVictim(const TempFolder& folder)
+{
+    fs::remove(folder / "rom.gb");
+    fs::create_symlink("victim.txt", folder / "rom.gb");
+}
+
 const Swap kSwaps[] = {
     {"link_to_another_file", false,
-     [](const TempFolder& folder) {
-         fs::remove(folder / "rom.gb");
-         fs::create_symlink("victim.txt", folder / "rom.gb");
-     },
+     nameLinksToTheVictim,
      kTakenName},
     {"another_file_renamed_over_it", false,
      [](const TempFolder& folder) {
@@ -88,10 +91,7 @@ const Swap kSwaps[] = {
      },
      kTakenName},
     {"the_link_now_leads_to_another_file", true,
-     [](const TempFolder& folder) {
-         fs::remove(folder / "rom.gb");
-         fs::create_symlink("victim.txt", folder / "rom.gb");
-     },
+     nameLinksToTheVictim,
      kTakenName},
     {"a_folder", false,
      [](const TempFolder& folder) {

@@ -50,6 +50,21 @@ private:
     QElapsedTimer deadline_;
 };
 
+// What a message box showed, as a test answering it records it.
+struct ShownBox {
+    QString caption;
+    QString text;
+    int icon = -1;
+    int buttons = -1;
+    void record(const QMessageBox* box)
+    {
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = int(box->standardButtons());
+    }
+};
+
 } // namespace
 
 class PromptsTest : public QObject {
@@ -98,17 +113,11 @@ private slots:
         QFETCH(int, icon);
         QFETCH(int, buttons);
         QFETCH(int, pressed);
-        QString caption;
-        QString text;
-        int shownIcon = -1;
-        int shownButtons = -1;
+        ShownBox shown;
         ModalAnswerer answerer([&](QDialog* dialog) {
             auto* box = qobject_cast<QMessageBox*>(dialog);
             if (!box) return false;
-            caption = box->windowTitle();
-            text = box->text();
-            shownIcon = box->icon();
-            shownButtons = int(box->standardButtons());
+            shown.record(box);
             box->button(QMessageBox::StandardButton(pressed))->click();
             return true;
         });
@@ -122,10 +131,10 @@ private slots:
         if (kind == "refusal") prompts.refusal(nullptr, sentCaption, sentText);
 
         QVERIFY(!answerer.timedOut);
-        QCOMPARE(caption, sentCaption);
-        QCOMPARE(text, sentText);
-        QCOMPARE(shownIcon, icon);
-        QCOMPARE(shownButtons, buttons);
+        QCOMPARE(shown.caption, sentCaption);
+        QCOMPARE(shown.text, sentText);
+        QCOMPARE(shown.icon, icon);
+        QCOMPARE(shown.buttons, buttons);
         if (kind == "error") {
             QCOMPARE(*choice, pressed == QMessageBox::Cancel ? ui::Prompts::ErrorChoice::Cancel : ui::Prompts::ErrorChoice::Ok);
         }
@@ -145,17 +154,11 @@ private slots:
     {
         QFETCH(QString, answer);
         QFETCH(bool, yes);
-        QString caption;
-        QString text;
-        int shownIcon = -1;
-        int shownButtons = -1;
+        ShownBox shown;
         ModalAnswerer answerer([&](QDialog* dialog) {
             auto* box = qobject_cast<QMessageBox*>(dialog);
             if (!box) return false;
-            caption = box->windowTitle();
-            text = box->text();
-            shownIcon = box->icon();
-            shownButtons = int(box->standardButtons());
+            shown.record(box);
             if (answer == "Yes") box->button(QMessageBox::Yes)->click();
             if (answer == "No") box->button(QMessageBox::No)->click();
             if (answer == "Escape") QTest::keyClick(box, Qt::Key_Escape);
@@ -166,10 +169,10 @@ private slots:
         const bool answered = ui::prompts().question(nullptr, QStringLiteral("Caption"), QStringLiteral("Overwrite?"));
 
         QVERIFY(!answerer.timedOut);
-        QCOMPARE(caption, QStringLiteral("Caption"));
-        QCOMPARE(text, QStringLiteral("Overwrite?"));
-        QCOMPARE(shownIcon, int(QMessageBox::Question));
-        QCOMPARE(shownButtons, int(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(shown.caption, QStringLiteral("Caption"));
+        QCOMPARE(shown.text, QStringLiteral("Overwrite?"));
+        QCOMPARE(shown.icon, int(QMessageBox::Question));
+        QCOMPARE(shown.buttons, int(QMessageBox::Yes | QMessageBox::No));
         QCOMPARE(answered, yes);
     }
 
