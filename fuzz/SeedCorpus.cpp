@@ -26,9 +26,6 @@ using rom::kGlobalChecksumByte;
 using rom::kTitleByte;
 using rom::kVersionByte;
 
-// The game's own byte of a record: which words the trader says.
-constexpr std::size_t kDialogByte = 2;
-
 const rom::Release& releaseOf(Language language, Game game, std::string_view revision = "1.0")
 {
     for (const rom::Release& release : rom::knownReleases()) {
@@ -154,7 +151,7 @@ void putTable(Bytes& image, const rom::Release& release, int variant)
         const auto [given, offered] = speciesOfRecord(slot, variant);
         image[record + rom::kGivenSpeciesByte] = given;
         image[record + rom::kOfferedSpeciesByte] = offered;
-        image[record + kDialogByte] = static_cast<std::uint8_t>(slot % 3);
+        image[record + rom::kDialogByte] = static_cast<std::uint8_t>(slot % rom::kDialogSets);
         Bytes name = names[std::size_t(slot + variant) % names.size()];
         name.resize(std::size_t(layout.nameField), rom::kTerminator);
         std::copy(name.begin(), name.end(), image.begin() + std::ptrdiff_t(record + rom::kNicknameByte));

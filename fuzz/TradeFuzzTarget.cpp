@@ -10,6 +10,7 @@
 #include "FuzzImages.h"
 #include "FuzzInput.h"
 #include "GameIdentity.h"
+#include "ModifiedRelease.h"
 #include "NicknameCodec.h"
 #include "Release.h"
 #include "RomImage.h"
@@ -20,7 +21,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -103,43 +103,6 @@ const std::array<int, 256>& rowOfCode()
 
 int rowOf(std::optional<std::uint8_t> code) { return code ? rowOfCode()[*code] : -1; }
 
-// Any row of the species lists, "Missingno." too.
-bool namesSpecies(std::optional<std::uint8_t> code) { return rowOf(code) >= 0; }
-
-// Ten records, each with two species and a terminator within its name field.
-bool looksLikeTradeTable(const ExpectedImage& raw, rom::Offset table, const rom::RecordLayout& layout)
-{
-    if (!raw.holds(table, rom::kTradeSlots * layout.recordSize)) return false;
-    for (rom::Offset slot = 0; slot < rom::kTradeSlots; ++slot) {
-        const std::int64_t record = table + slot * layout.recordSize;
-        if (!namesSpecies(raw.at(record + rom::kGivenSpeciesByte)) ||
-            !namesSpecies(raw.at(record + rom::kOfferedSpeciesByte))) {
-            return false;
-        }
-        bool terminated = false;
-        for (rom::Offset i = 0; i < layout.nameField; ++i) {
-            terminated = terminated || raw.at(record + rom::kNicknameByte + i) == rom::kTerminator;
-        }
-        if (!terminated) return false;
-    }
-    return true;
-}
-
-// The table offsets of the game's French, German, Spanish and Italian
-// releases that hold a well-formed table.
-std::set<rom::Offset> wellFormedEuropeanTables(const ExpectedImage& raw, rom::Game game)
-{
-    std::set<rom::Offset> offsets;
-    for (const rom::Release& release : rom::knownReleases()) {
-        if (release.game != game || release.language == rom::Language::English ||
-            release.language == rom::Language::Japanese) {
-            continue;
-        }
-        if (looksLikeTradeTable(raw, release.tableOffset, release.layout)) offsets.insert(release.tableOffset);
-    }
-    return offsets;
-}
-
 void checkIdentification(const ExpectedImage& raw, const rom::Release* release)
 {
     const auto letterGame = gameOfLetter(raw.at(rom::kIdentificationByte));
@@ -148,28 +111,16 @@ void checkIdentification(const ExpectedImage& raw, const rom::Release* release)
           "an image with a game letter, a release's header or a Japanese title is identified");
     if (!release) return;
     if (byHeader) check(carriesHeader(raw, release->header), "a release's header names that release");
-    if (hasJapaneseTitle(raw)) {
-        check(release->language == rom::Language::Japanese, "a Japanese title names a Japanese release");
-    }
+    // A Japanese title with a western trade table is the western game: the
+    // tables decide, and the modified-release property checks them.
     if (release->language == rom::Language::Japanese) {
         check(hasJapaneseTitle(raw) && sameTitleText(raw, release->header),
               "a Japanese release is named by a Japanese header with its title");
         return;
     }
     check(letterGame == release->game, "a western release is the game its title letter names");
-    if (carriesHeader(raw, release->header)) return;
-
-    // No header names it: the tables do.
-    const rom::Release& english = rom::englishRelease(release->game);
-    const bool englishWellFormed = looksLikeTradeTable(raw, english.tableOffset, english.layout);
-    const std::set<rom::Offset> european = wellFormedEuropeanTables(raw, release->game);
-    if (release->language == rom::Language::English) {
-        check(englishWellFormed || european.size() != 1,
-              "an image keeps the English table unless only one other language's table is well formed");
-    } else {
-        check(!englishWellFormed && european.size() == 1 && european.contains(release->tableOffset),
-              "a modified European image is named by its own table, where the English one is not well formed");
-    }
+    // Which of the game's releases its tables name is the modified-release
+    // property's to check (ModifiedRelease.h), against the releases' facts.
 }
 
 // ---- Showing a location, as the window does.
@@ -292,9 +243,6 @@ void checkRefusedWrite(rom::RomImage& image, const ExpectedImage& raw, const rom
 void readEveryTable(rom::RomImage& image, const ExpectedImage& raw)
 {
     for (const rom::Release* release : distinctTables()) {
-        check(rom::isWellFormedTradeTable(image, release->tableOffset, release->layout) ==
-                  looksLikeTradeTable(raw, release->tableOffset, release->layout),
-              "a table is well formed when every record has two species and a terminated name");
         bool holdsEvery = true;
         bool refusedOne = false;
         for (const rom::TradeLocation& location : rom::tradeLocations(release->game)) {
@@ -471,6 +419,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzzinput::Description input({data, size});
     rom::RomImage& image = cache.imageFor(input);
     try {
+        fuzzmodified::checkModifiedReleaseIsItself(input.modification());
         ExpectedImage raw(input);
         const rom::Release* release = rom::identifyRelease(image);
         checkIdentification(raw, release);
