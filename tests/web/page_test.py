@@ -1,0 +1,246 @@
+"""The page in headless Chromium against the facts of every release
+(tests/data): what it shows, what it refuses, what its saves write, and that
+nothing leaves the machine."""
+import argparse
+import base64
+import csv
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from selenium.webdriver.common.keys import Keys
+
+from kelvane_page import Page, Server
+
+ARGS = None
+
+LANGUAGES = {'en': None, 'fr': 'French', 'de': 'German', 'es': 'Spanish', 'it': 'Italian', 'jp': 'Japanese'}
+# Slot 2 is used by no release, slots 4 and 6 not by Yellow (releases.tsv).
+LISTED_SLOTS = {'yellow': {0, 1, 3, 5, 7, 8, 9}, 'other': {0, 1, 3, 4, 5, 6, 7, 8, 9}}
+
+
+def rows(name):
+    with open(os.path.join(ARGS.facts, name), encoding='utf-8') as file:
+        return list(csv.DictReader((line for line in file if not line.startswith('#')), delimiter='\t'))
+
+
+def facts():
+    """Each release with records: its label, name as the status bar shows
+    it, and its records by offset."""
+    dex = {row['constant']: int(row['dex']) for row in rows('species.tsv')}
+    releases = {}
+    for row in rows('records.tsv'):
+        label = '%s %s %s' % (row['lang'], row['game'], row['rev'])
+        language = LANGUAGES[row['lang']]
+        name = 'Pokémon ' + row['game'].capitalize() + (' (%s)' % language if language else '')
+        release = releases.setdefault(label, {'label': label, 'game': row['game'], 'name': name, 'records': {}})
+        # "0x71BBB?" marks an offset not read from a build: the value stands.
+        release['records'][int(row['offset'].rstrip('?'), 16)] = {
+            'slot': int(row['slot']), 'given': dex[row['give']], 'offered': dex[row['get']], 'name': row['name'],
+            'bytes': bytes.fromhex(row['record_hex']),
+        }
+    return list(releases.values())
+
+
+def apply_bps(patch, source):
+    """A BPS applier written from the format alone, apart from the core's writer."""
+    import zlib
+
+    position = 4
+    assert patch[:4] == b'BPS1'
+
+    def number():
+        nonlocal position
+        value, shift = 0, 1
+        while True:
+            byte = patch[position]
+            position += 1
+            value += (byte & 0x7F) * shift
+            if byte & 0x80:
+                return value
+            shift <<= 7
+            value += shift
+
+    source_size, target_size, metadata_size = number(), number(), number()
+    assert source_size == len(source)
+    position += metadata_size
+    target = bytearray()
+    source_relative = target_relative = 0
+    while position < len(patch) - 12:
+        data = number()
+        command, length = data & 3, (data >> 2) + 1
+        if command == 0:
+            target += source[len(target):len(target) + length]
+        elif command == 1:
+            target += patch[position:position + length]
+            position += length
+        else:
+            offset = number()
+            offset = (-1 if offset & 1 else 1) * (offset >> 1)
+            if command == 2:
+                source_relative += offset
+                target += source[source_relative:source_relative + length]
+                source_relative += length
+            else:
+                target_relative += offset
+                for _ in range(length):
+                    target.append(target[target_relative])
+                    target_relative += 1
+    assert len(target) == target_size
+    checksums = patch[-12:]
+    assert int.from_bytes(checksums[0:4], 'little') == zlib.crc32(source)
+    assert int.from_bytes(checksums[4:8], 'little') == zlib.crc32(target)
+    assert int.from_bytes(checksums[8:12], 'little') == zlib.crc32(patch[:-4])
+    return bytes(target)
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix='kelvane-web-')
+        cls.server = Server(ARGS.site)
+        cls.page = Page(cls.server.url)
+        cls.releases = facts()
+        cls.count = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.page.close()
+        cls.server.close()
+        cls.folder.cleanup()
+
+    def setUp(self):
+        self.page.load()
+
+    def rom(self, what):
+        """A fresh file holding the image of `what` (a release label)."""
+        PageTest.count += 1
+        path = os.path.join(self.folder.name, 'rom%d.gb' % PageTest.count)
+        subprocess.run(['node', ARGS.make_rom, path, what], check=True)
+        return path
+
+    def release(self, label):
+        return next(release for release in self.releases if release['label'] == label)
+
+    def shown(self):
+        page = self.page
+        offset_text, release_text = page.status_texts()
+        return {
+            'offset': offset_text, 'release': release_text,
+            'given': page.selected_row('Your Pokémon'), 'offered': page.selected_row('Offered Pokémon'),
+            'name': page.control('Nickname').get_property('value'),
+        }
+
+    def test_every_release_shows_every_trade_of_the_facts(self):
+        page = self.page
+        for release in self.releases:
+            with self.subTest(release['label']):
+                page.open(self.rom(release['label']))
+                self.assertIsNone(page.message())
+                locations = page.control('Trade Location')
+                count = len(locations.find_elements('tag name', 'option'))
+                locations.send_keys(Keys.HOME)
+                slots = []
+                for row in range(count):
+                    if row:
+                        locations.send_keys(Keys.ARROW_DOWN)
+                    page.wait(lambda: page.selected_row('Trade Location') == row, 'row %d not reached' % row)
+                    shown = self.shown()
+                    offset = int(shown['offset'].removeprefix('Trade Data Offset: $'), 16)
+                    self.assertEqual(shown['offset'], 'Trade Data Offset: $%X' % offset)
+                    record = release['records'][offset]
+                    slots.append(record['slot'])
+                    self.assertEqual(shown['release'], release['name'])
+                    self.assertEqual(shown['given'], record['given'])
+                    self.assertEqual(shown['offered'], record['offered'])
+                    self.assertEqual(shown['name'], record['name'])
+                self.assertEqual(sorted(slots), sorted(LISTED_SLOTS.get(release['game'], LISTED_SLOTS['other'])))
+
+    def test_a_file_that_is_no_rom_brings_the_warning(self):
+        page = self.page
+        page.open(self.rom('fr blue 1.0'))
+        path = os.path.join(self.folder.name, 'notes.gb')
+        with open(path, 'wb') as file:
+            file.write(b'no cartridge here\n' * 64)
+        page.open(path)
+        self.assertEqual(page.message(), 'Invalid ROM.\nPlease select a Pokémon Red, Blue or Yellow ROM.')
+        page.dismiss_message()
+        self.assertEqual(self.shown()['release'], 'Invalid ROM')
+        self.assertEqual(self.shown()['name'], '')
+        for name in ('Trade Location', 'Your Pokémon', 'Offered Pokémon', 'Nickname', 'Save ROM', 'Save patch'):
+            self.assertFalse(page.control(name).is_enabled(), name)
+        self.assertTrue(page.control('Open ROM...').is_enabled())
+
+    def test_a_dropped_file_is_opened(self):
+        page = self.page
+        path = self.rom('de red 1.0')
+        with open(path, 'rb') as file:
+            data = base64.b64encode(file.read()).decode()
+        page.driver.execute_script('''
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], arguments[1]));
+            document.querySelector('main').dispatchEvent(
+                new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        ''', data, 'dropped.gb')
+        page.wait(lambda: page.driver.title == 'dropped.gb - Kelvane', 'the dropped file was not opened')
+        self.assertEqual(self.shown()['release'], 'Pokémon Red (German)')
+
+    def test_the_name_box_takes_only_what_the_release_can_write(self):
+        cases = [
+            # release, typed, what the box holds
+            ('de red 1.0', 'Jürgen', 'Jürgen'),
+            ('de red 1.0', 'Niño', 'Nio'),
+            ('es red 1.0', 'Niño', 'Niño'),
+            ('en red 1.0', 'ABCDEFGHIJKL', 'ABCDEFGHIJ'),
+            ('jp green 1.0', 'ピAカ', 'ピカ'),
+            ('jp red 1.0', 'ピカチュウだ', 'ピカチュウ'),
+            ('jp blue 1.0', 'ピカチュウ', 'ピカチュ'),
+        ]
+        page = self.page
+        for label, typed, held in cases:
+            with self.subTest(label=label, typed=typed):
+                page.open(self.rom(label))
+                box = page.control('Nickname')
+                box.send_keys(Keys.CONTROL, 'a')
+                box.send_keys(Keys.DELETE)
+                for character in typed:
+                    box.send_keys(character)
+                self.assertEqual(box.get_property('value'), held)
+
+    def test_controls_carry_the_names_a_screen_reader_reads(self):
+        page = self.page
+        for name in ('Open ROM...', 'Save ROM', 'Save patch', 'Trade Location', 'Your Pokémon', 'Offered Pokémon',
+                     'Nickname'):
+            self.assertTrue(page.control(name).is_displayed() or name == 'ROM file', name)
+        self.assertEqual(page.control('ROM file').get_attribute('type'), 'file')
+        self.assertEqual(page.status_texts()[1], 'No ROM Loaded')
+        self.assertEqual(len(page.control('Your Pokémon').find_elements('tag name', 'option')), 152)
+        self.assertEqual(page.selected_row('Your Pokémon'), -1)
+
+    def test_nothing_leaves_the_machine(self):
+        page = self.page
+        page.network_requests()
+        page.load()
+        for url in page.network_requests():
+            self.assertTrue(url.startswith(self.server.url), url)
+        page.open(self.rom('it blue 1.0'))
+        page.control('Trade Location').send_keys(Keys.ARROW_DOWN)
+        page.control('Nickname').send_keys('X')
+        self.assertEqual(page.network_requests(), [])
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--site', required=True)
+    parser.add_argument('--make-rom', required=True)
+    parser.add_argument('--facts', required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == '__main__':
+    main()

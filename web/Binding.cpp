@@ -1,0 +1,111 @@
+// The core's values as the page sees them. Thin: every rule stays in rom/;
+// this only turns the core's values into JavaScript ones and back.
+#include "NicknameCodec.h"
+#include "Release.h"
+#include "RomImage.h"
+#include "SpeciesTable.h"
+#include "TradeRecords.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using emscripten::val;
+
+namespace {
+
+val optionalRow(std::optional<std::uint8_t> code)
+{
+    if (!code) return val::null();
+    const auto row = rom::codeToSpeciesIndex(*code);
+    return row ? val(*row) : val::null();
+}
+
+// The page holds releases by their place in the core's table.
+const rom::Release& releaseAt(int index) { return rom::knownReleases()[static_cast<std::size_t>(index)]; }
+
+rom::RomImage imageOf(const val& bytes)
+{
+    return rom::RomImage(emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes));
+}
+
+// A view of the image's bytes; the page copies it before the image changes.
+val bytesOf(const rom::RomImage& image)
+{
+    return val(emscripten::typed_memory_view(image.bytes().size(), image.bytes().data()));
+}
+
+// The release the page edits the image as, or -1 when the image is no
+// Red, Blue or Yellow ROM it can edit (none named, or cut short before one
+// of its trade records), as the window decides.
+int editableRelease(const rom::RomImage& image)
+{
+    const rom::Release* release = rom::identifyRelease(image);
+    if (!release || !rom::holdsEveryTradeRecord(image, *release)) return -1;
+    return static_cast<int>(release - rom::knownReleases().data());
+}
+
+// What the page shows for a release: its name, the longest name the game
+// shows and its location list.
+val releaseView(int index)
+{
+    const rom::Release& release = releaseAt(index);
+    val locations = val::array();
+    for (const auto name : rom::locationNames(release.game)) locations.call<void>("push", std::string(name));
+    val view = val::object();
+    view.set("name", rom::releaseName(release));
+    view.set("nameChars", static_cast<int>(release.layout.nameChars));
+    view.set("locations", locations);
+    return view;
+}
+
+val speciesNames()
+{
+    val names = val::array();
+    for (const auto& species : rom::speciesTable()) names.call<void>("push", std::string(species.name));
+    return names;
+}
+
+// The trade of a row of the release's location list, as the window shows
+// it: the record's offset, the species rows (null for a code no row has)
+// and the stored name cut to the characters the game shows.
+val tradeView(const rom::RomImage& image, int release, int row)
+{
+    const rom::Release& shown = releaseAt(release);
+    const rom::Offset offset = rom::selectLocation(shown, row, 0);
+    const rom::TradeSpecies species = rom::readTradeSpecies(image, offset);
+    const std::string stored = rom::readNickname(image, shown, offset);
+    std::size_t end = 0;
+    for (std::size_t taken = 0; end < stored.size() && taken < shown.layout.nameChars; ++taken) {
+        end += rom::characterLength(static_cast<unsigned char>(stored[end]));
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "$%X", static_cast<unsigned>(offset));
+    val view = val::object();
+    view.set("offset", offset);
+    view.set("offsetText", std::string(hex));
+    view.set("given", optionalRow(species.given));
+    view.set("offered", optionalRow(species.offered));
+    view.set("name", stored.substr(0, end));
+    return view;
+}
+
+bool canWrite(int release, const std::string& character) { return rom::canWriteCharacter(releaseAt(release), character); }
+
+} // namespace
+
+EMSCRIPTEN_BINDINGS(kelvane)
+{
+    emscripten::class_<rom::RomImage>("RomImage").function("size", &rom::RomImage::size);
+    emscripten::function("imageOf", &imageOf);
+    emscripten::function("bytesOf", &bytesOf);
+    emscripten::function("editableRelease", &editableRelease);
+    emscripten::function("releaseView", &releaseView);
+    emscripten::function("speciesNames", &speciesNames);
+    emscripten::function("tradeView", &tradeView);
+    emscripten::function("canWrite", &canWrite);
+}
