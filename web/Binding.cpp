@@ -1,16 +1,17 @@
 // The core's values as the page sees them. Thin: every rule stays in rom/;
 // this only turns the core's values into JavaScript ones and back.
+#include "BpsPatch.h"
 #include "NicknameCodec.h"
 #include "Release.h"
 #include "RomImage.h"
 #include "SpeciesTable.h"
+#include "TradeListing.h"
 #include "TradeRecords.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -71,27 +72,27 @@ val speciesNames()
 }
 
 // The trade of a row of the release's location list, as the window shows
-// it: the record's offset, the species rows (null for a code no row has)
-// and the stored name cut to the characters the game shows.
+// it: the record's offset and its text, the species rows (null for a code
+// no row has) and the stored name as the name box shows it.
 val tradeView(const rom::RomImage& image, int release, int row)
 {
-    const rom::Release& shown = releaseAt(release);
-    const rom::Offset offset = rom::selectLocation(shown, row, 0);
-    const rom::TradeSpecies species = rom::readTradeSpecies(image, offset);
-    const std::string stored = rom::readNickname(image, shown, offset);
-    std::size_t end = 0;
-    for (std::size_t taken = 0; end < stored.size() && taken < shown.layout.nameChars; ++taken) {
-        end += rom::characterLength(static_cast<unsigned char>(stored[end]));
-    }
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "$%X", static_cast<unsigned>(offset));
+    const auto trades = rom::showTrades(image, releaseAt(release));
+    const rom::ShownTrade& trade = trades.at(static_cast<std::size_t>(row));
     val view = val::object();
-    view.set("offset", offset);
-    view.set("offsetText", std::string(hex));
-    view.set("given", optionalRow(species.given));
-    view.set("offered", optionalRow(species.offered));
-    view.set("name", stored.substr(0, end));
+    view.set("offset", trade.offset);
+    view.set("offsetText", rom::offsetText(trade.offset));
+    view.set("given", optionalRow(trade.species.given));
+    view.set("offered", optionalRow(trade.species.offered));
+    view.set("name", trade.nickname);
     return view;
+}
+
+// A BPS patch from the bytes as opened to the image as edited.
+val patchOf(const val& opened, const rom::RomImage& image)
+{
+    const auto source = emscripten::convertJSArrayToNumberVector<std::uint8_t>(opened);
+    const auto patch = rom::makeBpsPatch(source, image.bytes());
+    return val::global("Uint8Array").new_(val(emscripten::typed_memory_view(patch.size(), patch.data())));
 }
 
 bool canWrite(int release, const std::string& character) { return rom::canWriteCharacter(releaseAt(release), character); }
@@ -108,4 +109,5 @@ EMSCRIPTEN_BINDINGS(kelvane)
     emscripten::function("speciesNames", &speciesNames);
     emscripten::function("tradeView", &tradeView);
     emscripten::function("canWrite", &canWrite);
+    emscripten::function("patchOf", &patchOf);
 }
