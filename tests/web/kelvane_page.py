@@ -77,20 +77,26 @@ class Page:
             lambda driver: condition(), message)
 
     def load(self):
+        self.controls = {}
+        self.status_line = None
         self.driver.get(self.url)
         self.wait(lambda: self.driver.execute_script('return document.body.dataset.ready === "true"'),
                   'the page never became ready')
 
-    # Controls, by the names a screen reader reads.
+    # Controls, by the names a screen reader reads; found once per load.
     def control(self, name):
-        for element in self.driver.find_elements(By.CSS_SELECTOR, 'button, select, input, textarea'):
-            if element.accessible_name == name:
-                return element
-        raise AssertionError('no control named %r' % name)
+        if not self.controls:
+            for element in self.driver.find_elements(By.CSS_SELECTOR, 'button, select, input, textarea'):
+                self.controls.setdefault(element.accessible_name, element)
+        if name not in self.controls:
+            raise AssertionError('no control named %r' % name)
+        return self.controls[name]
 
     def status(self):
-        [status] = [e for e in self.driver.find_elements(By.CSS_SELECTOR, '[role]') if e.aria_role == 'status']
-        return status
+        if self.status_line is None:
+            [self.status_line] = [e for e in self.driver.find_elements(By.CSS_SELECTOR, '[role]')
+                                  if e.aria_role == 'status']
+        return self.status_line
 
     def status_texts(self):
         return [span.text for span in self.status().find_elements(By.TAG_NAME, 'span')]
