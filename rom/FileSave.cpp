@@ -228,8 +228,9 @@ std::vector<std::string> attributeNames(int fd)
         if (got < 0 && errno == ERANGE) continue; // it grew meanwhile
         check(got >= 0);
         std::vector<std::string> names;
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            const std::size_t end = list.find('\0', at);
+        list.resize(static_cast<std::size_t>(got));
+        for (std::size_t at = 0; at < list.size();) {
+            const std::size_t end = std::min(list.find('\0', at), list.size());
             names.push_back(list.substr(at, end - at));
             at = end + 1;
         }

@@ -299,11 +299,9 @@ void TfrmMain::mnuSaveClick()
     rom::writeTrade(*state_.image, state_.offset, state_.release->layout,
                     changedSpeciesCode(form->cmbyourpoke, state_.shown.givenRow),
                     changedSpeciesCode(form->cmbtradepoke, state_.shown.offeredRow), state_.codes);
-    // What the save may write: the file opened, or the one the user agreed to overwrite.
-    std::optional<rom::FileIdentity> target = state_.targetIdentity;
-    if (!ui::mayOverwrite(this, state_.saveTarget, target)) return;
+    if (!ui::mayOverwrite(this, state_.saveTarget, state_.targetIdentity)) return;
     // Written before it is reported, so a failed write never shows as saved.
-    state_.targetIdentity = state_.image->save(state_.saveTarget, target);
+    state_.targetIdentity = state_.image->save(state_.saveTarget, state_.targetIdentity);
     ui::prompts().information(this, QStringLiteral("Information"), kSaved);
     selectLocationRow(row);
     lstLocationClick();
