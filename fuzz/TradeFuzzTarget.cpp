@@ -14,6 +14,7 @@
 #include "Release.h"
 #include "RomImage.h"
 #include "SpeciesTable.h"
+#include "TradeEdit.h"
 #include "TradeRecords.h"
 
 #include <algorithm>
@@ -40,7 +41,6 @@ using rom::kVersionByte;
 // The title without its last byte, the colour flag of the colour games.
 constexpr std::size_t kTitleTextLength = 15;
 constexpr std::uint8_t kJapanDestination = 0x00;
-constexpr std::uint8_t kUnknownCharacter = 0x25;
 
 // ---- What the raw bytes say, read without the core.
 
@@ -181,18 +181,6 @@ std::size_t characterCount(std::string_view text)
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
 }
 
-// The first `count` characters of `text`, as the nickname box cuts it.
-std::string firstCharacters(std::string_view text, std::size_t count)
-{
-    std::size_t end = 0;
-    for (std::size_t taken = 0; end < text.size() && taken < count; ++taken) {
-        do {
-            ++end;
-        } while (end < text.size() && !startsCharacter(text[end]));
-    }
-    return std::string(text.substr(0, end));
-}
-
 // The name read from the record at `record`: the decoded codes from +3 on,
 // read up to the terminator, the image's end or a full box, whichever comes
 // first. So it never reads past the image, nor on into the records behind.
@@ -242,7 +230,9 @@ Shown showTrade(const rom::RomImage& image, const ExpectedImage& raw, const rom:
 
     const std::string nickname = rom::readNickname(image, release, record);
     checkName(raw, release, record, nickname);
-    return {givenRow, offeredRow, firstCharacters(nickname, release.layout.nameChars)};
+    check(rom::shownNickname(image, release, record) == rom::firstCharacters(nickname, release.layout.nameChars),
+          "the box shows the name's first characters");
+    return {givenRow, offeredRow, rom::shownNickname(image, release, record)};
 }
 
 // ---- Every known table, read.
@@ -350,116 +340,54 @@ void checkTrimmed(std::string_view typed, std::string_view trimmed)
           "trimming drops exactly the leading bytes of value 0x20 or less");
 }
 
-// English: the code of each byte of the text padded with "@" to ten bytes,
-// the highest code whose writing entry is that byte, else 0x25.
-std::uint8_t englishCodeOfByte(char byte)
-{
-    static const std::array<std::uint8_t, 256> codeOfByte = [] {
-        std::array<std::uint8_t, 256> codes;
-        codes.fill(kUnknownCharacter);
-        const rom::CharacterTable& table = rom::englishEncodeTable();
-        for (unsigned code = 0; code < table.size(); ++code) {
-            if (table[code].size() == 1) codes[static_cast<unsigned char>(table[code][0])] = std::uint8_t(code);
-        }
-        return codes;
-    }();
-    return codeOfByte[static_cast<unsigned char>(byte)];
-}
-
-void checkEncoding(const rom::Release& release, std::string_view trimmed,
-                   const std::optional<rom::NicknameCodes>& codes)
-{
-    const auto field = static_cast<std::size_t>(release.layout.nameWritten);
-    if (!rom::writesByCharacter(release.characterSet)) {
-        check(codes && codes->size() == field, "English encodes any text into the whole field");
-        for (std::size_t i = 0; i < field; ++i) {
-            check((*codes)[i] == englishCodeOfByte(i < trimmed.size() ? trimmed[i] : '@'),
-                  "English encodes each byte of the padded text to its highest code, else 0x25");
-        }
-        return;
-    }
-    // No more characters than the game shows: Japanese Yellow has room for
-    // five, shows four.
-    const std::size_t most = std::min(field, release.layout.nameChars);
-    bool writable = true;
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < trimmed.size() && characters < most; ++characters) {
-        const std::size_t length = rom::characterLength(static_cast<unsigned char>(trimmed[at]));
-        writable = writable && rom::canWriteCharacter(release, trimmed.substr(at, length));
-        at += length;
-    }
-    check(codes.has_value() == writable, "a name is encoded exactly when the release can write each of its characters");
-    if (!codes) return;
-    check(codes->size() == field, "a name fills its field");
-    check(std::all_of(codes->begin() + static_cast<std::ptrdiff_t>(characters), codes->end(),
-                      [](std::uint8_t code) { return code == rom::kTerminator; }),
-          "a name is padded with terminators, one code per character");
-}
-
-// What the window writes for a list: nothing when the row picked is the row
-// shown.
-std::optional<std::uint8_t> pickedCode(std::optional<int> picked, int shownRow)
-{
-    if (!picked || *picked == shownRow) return std::nullopt;
-    return rom::speciesIndexToCode(*picked);
-}
-
-// The typed text as the save command trims and encodes it. The same at every
-// location, so encoded once per input: the encoding costs more than the
-// rest of a save.
-struct TypedName {
-    std::string trimmed;
-    std::optional<rom::NicknameCodes> codes;
-};
-
-TypedName encodeTyped(const rom::Release& release, const std::string& typed)
-{
-    TypedName name{rom::trimNickname(typed), std::nullopt};
-    checkTrimmed(typed, name.trimmed);
-    name.codes = rom::encodeNickname(release, name.trimmed);
-    checkEncoding(release, name.trimmed, name.codes);
-    return name;
-}
-
+// The user's edit at one location, as the window makes it: the trade as
+// shown, and the rows picked and the text typed.
 void saveEdits(rom::RomImage& image, ExpectedImage& raw, const rom::Release& release, rom::Offset record,
-               const fuzzinput::UserActions& user, const TypedName& typed)
+               const fuzzinput::UserActions& user)
 {
     const Shown shown = showTrade(image, raw, release, record);
-    const auto given = pickedCode(user.givenRow, shown.givenRow);
-    const auto offered = pickedCode(user.offeredRow, shown.offeredRow);
-
-    // The box's text is encoded only when it differs from what was shown.
-    const std::string& trimmed = typed.trimmed;
-    std::optional<rom::NicknameCodes> codes;
-    if (user.typed != shown.box) {
-        codes = typed.codes;
-        // The window refuses the save; the box had refused the character.
-        if (!codes) return;
+    const auto row = [](int shownRow) { return shownRow < 0 ? std::nullopt : std::optional(shownRow); };
+    const rom::TradeView asShown{row(shown.givenRow), row(shown.offeredRow), shown.box};
+    const rom::TradeView now{user.givenRow ? user.givenRow : asShown.givenRow,
+                             user.offeredRow ? user.offeredRow : asShown.offeredRow, user.typed};
+    const rom::TradeEdit edit(release, image, record, asShown, now);
+    if (edit.boxText()) checkTrimmed(user.typed, *edit.boxText());
+    check(edit.boxText().has_value() == (user.typed != shown.box), "the box text is trimmed exactly when edited");
+    if (edit.refusal()) {
+        check(edit.writes().empty(), "a refused name writes nothing");
+        return;
     }
 
     const auto sizeBefore = image.size();
-    rom::writeTrade(image, record, release.layout, given, offered, codes);
-    if (given) raw.write(std::int64_t(record) + rom::kGivenSpeciesByte, *given);
-    if (offered) raw.write(std::int64_t(record) + rom::kOfferedSpeciesByte, *offered);
-    for (std::size_t i = 0; codes && i < codes->size(); ++i) {
-        raw.write(std::int64_t(record) + rom::kNicknameByte + std::int64_t(i), (*codes)[i]);
+    edit.apply(image);
+    std::optional<std::int64_t> terminator;
+    for (const rom::ByteWrite& write : edit.writes()) {
+        const rom::Offset at = write.offset - record;
+        check(at == rom::kGivenSpeciesByte || at == rom::kOfferedSpeciesByte ||
+                  (at >= rom::kNicknameByte && at < rom::kNicknameByte + release.layout.nameWritten),
+              "an edit writes only the record's species and name bytes");
+        if (at >= rom::kNicknameByte && !terminator && write.value == rom::kTerminator) terminator = at;
+        raw.write(write.offset, write.value);
     }
     check(image.size() == sizeBefore, "a save never changes the image's size");
-    for (rom::Offset i = 0; i < release.layout.recordSize; ++i) {
-        check(image.readByte(record + i) == raw.at(std::int64_t(record) + i),
-              "a save changes only the species picked and the name typed, to what was written");
-    }
+    check(raw.matches(image.bytes()), "a save changes only the bytes the edit names");
 
     const Shown saved = showTrade(image, raw, release, record);
     check(!user.givenRow || saved.givenRow == *user.givenRow, "the species picked shows after the save");
     check(!user.offeredRow || saved.offeredRow == *user.offeredRow, "the species picked shows after the save");
-    // Shown again, a name typed a character at a time is written as before
-    // (a half-width digit, say, shows full-width, a shared kana in its
-    // neighbours' script).
-    if (codes && rom::writesByCharacter(release.characterSet)) {
-        check(characterCount(saved.box) == std::min(characterCount(trimmed), release.layout.nameChars),
-              "a typed name shows every character written");
-        check(rom::encodeNickname(release, saved.box) == codes, "a typed name shown again writes the same codes");
+    // Shown again, a typed name writes the same codes up to where it ends
+    // (a half-width digit shows full-width, a shared kana in its neighbours'
+    // script, "#" as ♀).
+    if (edit.boxText()) {
+        const auto again = rom::encodeNickname(release, saved.box);
+        check(again.has_value(), "a typed name shown again can be written");
+        std::vector<std::uint8_t> written;
+        for (const rom::ByteWrite& write : edit.writes()) {
+            if (write.offset - record >= rom::kNicknameByte) written.push_back(write.value);
+        }
+        const auto end = std::find(written.begin(), written.end(), rom::kTerminator);
+        std::fill(end, written.end(), rom::kTerminator);
+        check(*again == written, "a typed name reads back as typed, up to where it ends");
     }
 }
 
@@ -480,9 +408,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // without edits must leave any of them alone.
         if (release && rom::holdsEveryTradeRecord(image, *release)) {
             saveWithoutEdits(image, raw, *release);
-            const TypedName typed = encodeTyped(*release, input.user().typed);
             visitEveryLocation(*release, [&](rom::Offset record) {
-                saveEdits(image, raw, *release, record, input.user(), typed);
+                saveEdits(image, raw, *release, record, input.user());
             });
         }
 
