@@ -22,33 +22,29 @@ TradeEdit::TradeEdit(const Release& release, const RomImage& image, Offset recor
     : record_(record)
     , layout_(release.layout)
 {
-    std::optional<NicknameCodes> name;
     if (now.name != shown.name) {
         boxText_ = trimNickname(now.name);
-        name = encodeNickname(release, *boxText_);
-        if (!name) {
+        name_ = encodeNickname(release, *boxText_);
+        if (!name_) {
             refusal_ = NameRefusal::UnwritableCharacter;
             return;
         }
     }
-    if (const auto given = pickedCode(shown.givenRow, now.givenRow)) {
-        writes_.push_back({record + kGivenSpeciesByte, *given});
-    }
-    if (const auto offered = pickedCode(shown.offeredRow, now.offeredRow)) {
-        writes_.push_back({record + kOfferedSpeciesByte, *offered});
-    }
-    for (std::size_t i = 0; name && i < name->size(); ++i) {
-        writes_.push_back({record + kNicknameByte + static_cast<Offset>(i), (*name)[i]});
+    given_ = pickedCode(shown.givenRow, now.givenRow);
+    offered_ = pickedCode(shown.offeredRow, now.offeredRow);
+    if (given_) writes_.push_back({record + kGivenSpeciesByte, *given_});
+    if (offered_) writes_.push_back({record + kOfferedSpeciesByte, *offered_});
+    for (std::size_t i = 0; name_ && i < name_->size(); ++i) {
+        writes_.push_back({record + kNicknameByte + static_cast<Offset>(i), (*name_)[i]});
     }
     if (!writes_.empty()) requireWritableRecord(image, record, layout_);
 }
 
 void TradeEdit::apply(RomImage& image) const
 {
-    // All or nothing: an image other than the one the edit was made for may
-    // be shorter.
-    if (!writes_.empty()) requireWritableRecord(image, record_, layout_);
-    for (const ByteWrite& write : writes_) image.writeByte(write.offset, write.value);
+    // Nothing to write (a trade as shown, a refused name) touches nothing.
+    if (writes_.empty()) return;
+    writeTrade(image, record_, layout_, given_, offered_, name_);
 }
 
 } // namespace rom

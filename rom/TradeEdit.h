@@ -52,12 +52,17 @@ public:
     // Why the name cannot be written; nothing when it can, or is as shown.
     std::optional<NameRefusal> refusal() const { return refusal_; }
 
-    // Writes writes() into the image and nothing else.
+    // Writes writes() into the image and nothing else; throws
+    // OutsideImageError, before writing any, when the image does not hold
+    // the record.
     void apply(RomImage& image) const;
 
 private:
     Offset record_;
     RecordLayout layout_;
+    std::optional<std::uint8_t> given_;
+    std::optional<std::uint8_t> offered_;
+    std::optional<NicknameCodes> name_;
     std::vector<ByteWrite> writes_;
     std::optional<std::string> boxText_;
     std::optional<NameRefusal> refusal_;
