@@ -21,6 +21,7 @@ std::size_t windowLength(const Window& window) { return static_cast<std::size_t>
 struct Format {
     std::vector<Window> windows;
     std::vector<std::size_t> positions; // of each window's bytes in the input
+    std::size_t modification = 0;
     std::size_t typedText = 0;
     std::vector<rom::Offset> lengths;   // the image lengths that read differently
 };
@@ -46,7 +47,7 @@ Format makeFormat()
         tables.push_back({release.tableOffset, release.tableOffset + rom::kTradeSlots * release.layout.recordSize});
     }
     std::sort(tables.begin(), tables.end(), [](const Window& a, const Window& b) { return a.begin < b.begin; });
-    Format format{{kHeader}, {}, 0, {}};
+    Format format{{kHeader}, {}, 0, 0, {}};
     for (const Window& table : tables) {
         if (format.windows.back().end >= table.begin) {
             format.windows.back().end = std::max(format.windows.back().end, table.end);
@@ -59,7 +60,8 @@ Format makeFormat()
         format.positions.push_back(position);
         position += windowLength(window);
     }
-    format.typedText = position;
+    format.modification = position;
+    format.typedText = position + kModificationBytes;
     const rom::Offset end = format.windows.back().end;
     format.lengths = distinctLengths(format.windows, (end + kImageRounding - 1) / kImageRounding * kImageRounding);
     return format;
@@ -93,6 +95,8 @@ rom::Offset longestImage() { return format().lengths.back(); }
 
 std::size_t inputPosition(std::size_t window) { return format().positions.at(window); }
 
+std::size_t modificationPosition() { return format().modification; }
+
 Description::Description(std::span<const std::uint8_t> input)
 {
     const auto byteAt = [&](std::size_t position) -> std::optional<std::uint8_t> {
@@ -111,6 +115,9 @@ Description::Description(std::span<const std::uint8_t> input)
         std::copy(given.begin(), given.end(), windowBytes_.begin());
     }
 
+    for (std::size_t i = 0; i < kModificationBytes; ++i) {
+        modification_[i] = byteAt(layout.modification + i).value_or(0);
+    }
     user_.givenRow = rowOf(byteAt(kGivenRowByte));
     user_.offeredRow = rowOf(byteAt(kOfferedRowByte));
     if (layout.typedText < input.size()) {

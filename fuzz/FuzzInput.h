@@ -3,6 +3,7 @@
 #include "Release.h"
 #include "RomImage.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,8 @@
 //   bytes 3, 4     the rows picked in "Your Pokémon" and "Offered Pokémon";
 //                  152 and up leave the list as it was shown
 //   then           the bytes of every window of imageWindows(), in order
+//   then           kModificationBytes that modify an official release's
+//                  image another way (ModifiedRelease.h)
 //   the rest       the text typed into the nickname box
 //
 // An input that ends early leaves the rest of the image to the fill, picks no
@@ -60,6 +63,9 @@ inline constexpr std::size_t kOfferedRowByte = 4;
 // Where the bytes of imageWindows()[window] start in the input.
 std::size_t inputPosition(std::size_t window);
 
+inline constexpr std::size_t kModificationBytes = 8;
+std::size_t modificationPosition();
+
 struct UserActions {
     std::optional<int> givenRow;
     std::optional<int> offeredRow;
@@ -73,6 +79,7 @@ public:
 
     rom::Offset length() const { return length_; }
     const UserActions& user() const { return user_; }
+    std::span<const std::uint8_t, kModificationBytes> modification() const { return modification_; }
 
     // The byte at `offset`: a window's byte or the fill; nothing outside the
     // image.
@@ -88,6 +95,7 @@ private:
     rom::Offset length_ = 0;
     std::vector<std::uint8_t> windowBytes_; // every window's, in order
     UserActions user_;
+    std::array<std::uint8_t, kModificationBytes> modification_{};
 };
 
 // The input that describes `image` and `user`. Throws std::invalid_argument

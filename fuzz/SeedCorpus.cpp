@@ -157,7 +157,7 @@ std::vector<Seed> seedCorpus()
         for (std::size_t i = 0; i < oddities.size() && !release.records.empty(); ++i) {
             putName(image, release.records.at(std::size_t(rom::tradeLocations(core.game)[i].slot)), core, oddities[i]);
         }
-        corpus.add(tagOf(release) + "_odd_names", shape, &core, image);
+        corpus.add(tagOf(release) + "_odd_names", Shape::OddNames, &core, image);
     }
 
     // Modified games: a European header that no release carries, and a

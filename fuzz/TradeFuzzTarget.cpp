@@ -1,14 +1,16 @@
 // Drives the ROM core as the window does, over an image and the user's
 // actions described by the input (FuzzInput.h): name the release, show every
 // location, save it without edits, then save the user's edit at every
-// location. It checks properties the core must keep, never a second copy of
-// its rules; what a release is, which species a code is and what a stored
-// name shows come from the facts (tests/data).
+// location; and identify an official release's image modified as the input
+// says (ModifiedRelease.h). It checks properties the core must keep, never a
+// second copy of its rules; what a release is, which species a code is and
+// what a stored name shows come from the facts (tests/data).
 #include "CharacterSets.h"
 #include "Check.h"
 #include "FileError.h"
 #include "FuzzImages.h"
 #include "FuzzInput.h"
+#include "ModifiedRelease.h"
 #include "NicknameCodec.h"
 #include "ReleaseFacts.h"
 #include "Release.h"
@@ -309,6 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzzinput::Description input({data, size});
     rom::RomImage& image = cache.imageFor(input);
     try {
+        fuzzmodified::checkModifiedReleaseIsItself(input.modification());
         ExpectedImage raw(input);
         const rom::Release* release = rom::identifyRelease(image);
         checkIdentification(raw, release);

@@ -1,5 +1,6 @@
 #include "Release.h"
 
+#include "CharacterSets.h"
 #include "SpeciesTable.h"
 #include "TradeRecords.h"
 
@@ -15,6 +16,11 @@ constexpr std::size_t kTitleTextLength = 15;
 constexpr std::uint8_t kJapanDestination = 0x00;
 constexpr std::uint8_t kOverseasDestination = 0x01;
 constexpr std::uint8_t kColourFlag = 0x80;
+// What a matching title counts for beside a table's plausibility: one
+// record. French and German Yellow keep their tables one record apart in the
+// same characters, so either table read at the other's offset holds nine of
+// its ten records.
+constexpr int kTitlePoints = 2 * kSpeciesPoints + kDialogPoints + kNamePoints;
 
 // The title bytes: the text, zeros, then the colour flag where a game has one.
 constexpr std::array<std::uint8_t, kTitleLength> title(std::string_view text, std::uint8_t lastByte = 0)
@@ -88,17 +94,10 @@ constexpr std::array kReleases{
     japanese(Game::Yellow, "1.3", "POKEMON YELLOW", 0x03, 0xD984, 0x71B77, kJapaneseYellowLayout),
 };
 
-struct HeaderReading {
-    std::array<std::uint8_t, kTitleLength> title{};
-    std::uint8_t destination = 0;
-    std::uint8_t version = 0;
-    std::uint16_t globalChecksum = 0;
-};
-
-std::optional<HeaderReading> readHeader(const RomImage& image)
+std::optional<CartridgeHeader> readHeader(const RomImage& image)
 {
     if (!image.holds(kTitleByte, kGlobalChecksumByte + 2 - kTitleByte)) return std::nullopt;
-    HeaderReading header;
+    CartridgeHeader header{};
     for (std::size_t i = 0; i < kTitleLength; ++i) header.title[i] = *image.readByte(kTitleByte + Offset(i));
     header.destination = *image.readByte(kDestinationByte);
     header.version = *image.readByte(kVersionByte);
@@ -107,47 +106,100 @@ std::optional<HeaderReading> readHeader(const RomImage& image)
     return header;
 }
 
-bool carries(const HeaderReading& reading, const CartridgeHeader& header)
+// The whole title, both fields and, where we know it, the checksum.
+bool carries(const CartridgeHeader& read, const CartridgeHeader& release)
 {
-    return reading.title == header.title && reading.destination == header.destination &&
-           reading.version == header.version &&
-           (!header.globalChecksum || *header.globalChecksum == reading.globalChecksum);
+    return read.title == release.title && read.destination == release.destination &&
+           read.version == release.version && (!release.globalChecksum || release.globalChecksum == read.globalChecksum);
 }
 
-bool sameTitleText(const HeaderReading& reading, const CartridgeHeader& header)
+// The whole title and the destination, whatever the version and checksum:
+// a modified game keeps them, and European Yellow titles name the language.
+bool sameTitle(const CartridgeHeader& read, const CartridgeHeader& release)
 {
-    return std::equal(header.title.begin(), header.title.begin() + kTitleTextLength, reading.title.begin());
+    return read.title == release.title && read.destination == release.destination;
 }
 
-const Release* findJapanese(const HeaderReading& reading)
+bool sameTitleText(const CartridgeHeader& read, const CartridgeHeader& release)
 {
-    if (reading.destination != kJapanDestination) return nullptr;
+    return std::equal(release.title.begin(), release.title.begin() + kTitleTextLength, read.title.begin());
+}
+
+// The Japanese release a Japanese header's title names: the revision of its
+// version byte, else the game's first (revisions of one game share their
+// layout).
+const Release* japaneseOfTitle(const CartridgeHeader& read)
+{
+    if (read.destination != kJapanDestination) return nullptr;
     const Release* found = nullptr;
     for (const Release& release : kReleases) {
-        if (release.language != Japanese || !sameTitleText(reading, release.header)) continue;
-        // Revisions of one game share their layout: an unknown version byte
-        // still gets the game's table.
-        if (release.header.version == reading.version) return &release;
+        if (release.language != Japanese || !sameTitleText(read, release.header)) continue;
+        if (release.header.version == read.version) return &release;
         if (!found) found = &release;
     }
     return found;
 }
 
-// The other-language release of `game` whose table alone is well formed, if
-// exactly one is.
-const Release* findByTable(const RomImage& image, Game game)
+// The releases an image may be when its header names none, in the order
+// that decides between equally plausible tables: the Japanese release of its
+// title, the English release of the game at 0x13C, then that game's other
+// languages.
+std::vector<const Release*> candidates(const RomImage& image, const std::optional<CartridgeHeader>& read)
 {
-    const Release* found = nullptr;
-    for (const Release& release : kReleases) {
-        if (release.game != game || release.language == English || release.language == Japanese) continue;
-        if (!isWellFormedTradeTable(image, release.tableOffset, release.layout)) continue;
-        if (found && found->tableOffset != release.tableOffset) return nullptr;
-        found = &release;
+    std::vector<const Release*> found;
+    if (read) {
+        if (const Release* release = japaneseOfTitle(*read)) found.push_back(release);
+    }
+    if (const auto game = identifyGame(image)) {
+        found.push_back(&englishRelease(*game));
+        for (const Release& release : kReleases) {
+            if (release.game == *game && release.language != English && release.language != Japanese) {
+                found.push_back(&release);
+            }
+        }
     }
     return found;
 }
 
+// A name counts when it holds at least one character, every one of them in
+// the release's set, and ends within its field; a name that fills a field
+// the game terminates itself needs no terminator.
+bool isPlausibleName(const RomImage& image, Offset record, const Release& release)
+{
+    const CharacterTable& characters = decodeTable(release.characterSet);
+    const bool mayFill = release.layout.nameWritten == release.layout.nameField;
+    for (Offset i = 0; i < release.layout.nameField; ++i) {
+        const std::uint8_t code = *image.readByte(record + kNicknameByte + i);
+        if (code == kTerminator) return i > 0;
+        if (characters[code].empty()) return false;
+    }
+    return mayFill;
+}
+
 } // namespace
+
+int tablePlausibility(const RomImage& image, const Release& release)
+{
+    const RecordLayout& layout = release.layout;
+    if (!image.holds(release.tableOffset, kTradeSlots * layout.recordSize)) return 0;
+    const auto byteAt = [&](Offset at) { return *image.readByte(at); };
+    int score = 0;
+    bool holdsAName = false;
+    for (int slot = 0; slot < kTradeSlots; ++slot) {
+        const Offset record = release.tableOffset + slot * layout.recordSize;
+        // Any row of the species lists, "Missingno." too.
+        if (codeToSpeciesIndex(byteAt(record + kGivenSpeciesByte))) score += kSpeciesPoints;
+        if (codeToSpeciesIndex(byteAt(record + kOfferedSpeciesByte))) score += kSpeciesPoints;
+        if (byteAt(record + kDialogByte) < kDialogSets) score += kDialogPoints;
+        if (isPlausibleName(image, record, release)) {
+            score += kNamePoints;
+            holdsAName = true;
+        }
+    }
+    // Zeros or filler read as species and dialog bytes: without a single
+    // name it is no trade table.
+    return holdsAName ? score : 0;
+}
 
 std::string_view languageName(Language language)
 {
@@ -179,40 +231,29 @@ const Release& englishRelease(Game game)
     return kReleases.front();
 }
 
-
 const Release* identifyRelease(const RomImage& image)
 {
-    if (const auto header = readHeader(image)) {
+    const auto read = readHeader(image);
+    if (read) {
         for (const Release& release : kReleases) {
-            if (carries(*header, release.header)) return &release;
+            if (carries(*read, release.header)) return &release;
         }
-        if (const Release* release = findJapanese(*header)) return release;
     }
-    const auto game = identifyGame(image);
-    if (!game) return nullptr;
-    const Release& english = englishRelease(*game);
-    if (!isWellFormedTradeTable(image, english.tableOffset, english.layout)) {
-        if (const Release* release = findByTable(image, *game)) return release;
-    }
-    return &english;
-}
-
-bool isWellFormedTradeTable(const RomImage& image, Offset tableOffset, const RecordLayout& layout)
-{
-    if (!image.holds(tableOffset, kTradeSlots * layout.recordSize)) return false;
-    // Any row of the species lists, "Missingno." too: a table the user
-    // edited here must still be found.
-    const auto namesSpecies = [&](Offset at) { return codeToSpeciesIndex(*image.readByte(at)).has_value(); };
-    for (int slot = 0; slot < kTradeSlots; ++slot) {
-        const Offset record = tableOffset + slot * layout.recordSize;
-        if (!namesSpecies(record + kGivenSpeciesByte) || !namesSpecies(record + kOfferedSpeciesByte)) return false;
-        bool terminated = false;
-        for (Offset i = 0; i < layout.nameField && !terminated; ++i) {
-            terminated = image.readByte(record + kNicknameByte + i) == kTerminator;
+    // No header matches: the most plausible trade table decides, its title
+    // counting for as much as one record. The first candidate wins a tie, so
+    // an image that holds no table is the release of its Japanese title, else
+    // the English release of its letter.
+    const Release* best = nullptr;
+    int bestScore = -1;
+    for (const Release* release : candidates(image, read)) {
+        int score = tablePlausibility(image, *release);
+        if (score > 0 && read && sameTitle(*read, release->header)) score += kTitlePoints;
+        if (score > bestScore) {
+            best = release;
+            bestScore = score;
         }
-        if (!terminated) return false;
     }
-    return true;
+    return best;
 }
 
 } // namespace rom

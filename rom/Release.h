@@ -68,20 +68,26 @@ std::span<const Release> knownReleases();
 // that no other release claims is edited as.
 const Release& englishRelease(Game game);
 
-// The release an image holds:
-// 1. the release whose header fields it carries;
-// 2. a Japanese release, by title and version, for a Japanese header whose
-//    checksum we do not know (a modified Japanese game);
-// 3. the one other-language release of the game named at 0x13C whose trade
-//    table is well formed where the English table is not (a modified
-//    European game keeps its table);
-// 4. otherwise the English release of the game named at 0x13C.
-// Nothing when the byte at 0x13C names no game.
+// The release an image holds: the release whose header it carries, whole;
+// otherwise, among the releases it may be (the Japanese release of a Japanese
+// title, the English release of the game named at 0x13C, that game's other
+// languages), the one whose trade table is the most plausible, the first of
+// them on a tie. Nothing when the image may be none.
 const Release* identifyRelease(const RomImage& image);
 
-// True when all ten records at `tableOffset` look like trades: both species
-// bytes have a row in the species lists and a terminator ends the name
-// within its field.
-bool isWellFormedTradeTable(const RomImage& image, Offset tableOffset, const RecordLayout& layout);
+// What each part of a record counts for in tablePlausibility. Hacks change
+// species, so a species byte weighs least; the dialog byte is rarely changed,
+// and a table read at another offset seldom has dialog bytes or names.
+inline constexpr int kSpeciesPoints = 1;
+inline constexpr int kDialogPoints = 2;
+inline constexpr int kNamePoints = 2;
+
+// How much the ten records at the release's table look like its trades: for
+// each, points for each species byte with a row in the species lists, for a
+// dialog byte that names one of the games' dialog sets, and for a name of at
+// least one character of the release's set that ends within its field (or
+// fills a field that the game terminates itself). 0 for a table that does
+// not fit in the image.
+int tablePlausibility(const RomImage& image, const Release& release);
 
 } // namespace rom

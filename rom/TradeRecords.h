@@ -20,10 +20,14 @@ struct TradeLocation {
 };
 
 // Where a record keeps its parts, relative to its offset. Every other byte
-// (the dialog byte +2, the end of a western record) belongs to the game.
+// (the dialog byte, the end of a western record) belongs to the game.
 inline constexpr Offset kGivenSpeciesByte = 0;
 inline constexpr Offset kOfferedSpeciesByte = 1;
+inline constexpr Offset kDialogByte = 2;
 inline constexpr Offset kNicknameByte = 3;
+
+// The dialog byte picks one of the games' three sets of trader's words.
+inline constexpr std::uint8_t kDialogSets = 3;
 
 // Ends a name shorter than its field, and pads the rest of the field.
 inline constexpr std::uint8_t kTerminator = 0x50;

@@ -14,7 +14,7 @@ cmake --build build-bench -j2
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-programs=(kelvane_core_bench)
+programs=(kelvane_core_bench kelvane_cli_bench)
 [ -x build-bench/bench/kelvane_startup_bench ] && programs+=(kelvane_startup_bench)
 
 # The files the benchmarks write go to build-bench/, on the disk the project

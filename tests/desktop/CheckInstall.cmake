@@ -1,5 +1,6 @@
-# cmake --install into PREFIX, then: the program, the desktop entry, the
-# 64 x 64 icon and the AppStream metadata are in place, and the entry starts
+# cmake --install into PREFIX, then: both programs, the manual page, the
+# desktop entry, the 64 x 64 icon, the AppStream metadata and the copyright
+# file are in place, and the entry starts
 # kelvane with the file it is given and offers it the Game Boy ROM types.
 cmake_minimum_required(VERSION 3.25)
 
@@ -13,7 +14,8 @@ endif()
 set(entry ${PREFIX}/share/applications/kelvane.desktop)
 set(icon ${PREFIX}/share/icons/hicolor/64x64/apps/kelvane.png)
 set(metainfo ${PREFIX}/share/metainfo/example.marrowick.Kelvane.metainfo.xml)
-foreach(file ${PREFIX}/bin/kelvane ${entry} ${icon} ${metainfo})
+foreach(file ${PREFIX}/bin/kelvane ${PREFIX}/bin/kelvane-trades ${PREFIX}/share/man/man1/kelvane-trades.1.gz
+             ${PREFIX}/share/doc/kelvane/copyright ${entry} ${icon} ${metainfo})
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()

@@ -1,8 +1,9 @@
 # cpack -G DEB into OUT, then, with dpkg-deb: the package is named
-# kelvane_<version>_<arch>.deb; it holds the program, the desktop entry, the
-# icon and the metadata; it depends on the libraries dpkg-shlibdeps found and
-# on the packages the program needs but does not link; and the program it
-# carries starts.
+# kelvane_<version>_<arch>.deb; it holds both programs, the manual page of
+# kelvane-trades, the desktop entry, the icon, the metadata and the copyright
+# file in Debian's machine-readable form; it depends on the libraries
+# dpkg-shlibdeps found and on the packages the program needs but does not
+# link; and the programs it carries start.
 cmake_minimum_required(VERSION 3.25)
 
 # What cpack's DEB generator and this check run, each with its Debian package.
@@ -32,7 +33,8 @@ if(NOT EXISTS ${deb})
 endif()
 
 execute_process(COMMAND dpkg-deb --contents ${deb} OUTPUT_VARIABLE contents COMMAND_ERROR_IS_FATAL ANY)
-foreach(file usr/bin/kelvane usr/share/applications/kelvane.desktop
+foreach(file usr/bin/kelvane usr/bin/kelvane-trades usr/share/man/man1/kelvane-trades.1.gz
+             usr/share/doc/kelvane/copyright usr/share/applications/kelvane.desktop
              usr/share/icons/hicolor/64x64/apps/kelvane.png
              usr/share/metainfo/example.marrowick.Kelvane.metainfo.xml)
   string(FIND "${contents}" " ./${file}\n" at)
@@ -67,3 +69,24 @@ execute_process(COMMAND ${unpacked}/usr/bin/kelvane --version
 if(NOT status EQUAL 0 OR NOT said STREQUAL "Kelvane ${VERSION}\n")
   message(FATAL_ERROR "the packaged kelvane --version: ${status}\n${said}${complaint}")
 endif()
+execute_process(COMMAND ${unpacked}/usr/bin/kelvane-trades --version
+  RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE complaint)
+if(NOT status EQUAL 0 OR NOT said STREQUAL "kelvane-trades ${VERSION}\n")
+  message(FATAL_ERROR "the packaged kelvane-trades --version: ${status}\n${said}${complaint}")
+endif()
+
+# The manual page is kelvane-trades' own, and the copyright file is in the
+# machine-readable format, the licence named and given.
+execute_process(COMMAND gzip -dc ${unpacked}/usr/share/man/man1/kelvane-trades.1.gz
+  OUTPUT_VARIABLE page COMMAND_ERROR_IS_FATAL ANY)
+if(NOT page MATCHES "\n\\.SH NAME\nkelvane-trades \\\\- ")
+  message(FATAL_ERROR "the packaged manual page has no NAME section for kelvane-trades")
+endif()
+file(READ ${unpacked}/usr/share/doc/kelvane/copyright copyright)
+foreach(wanted "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+               "\nFiles: \\*\nCopyright: 2026 the Kelvane developers\nLicense: MIT\n"
+               "\n\nLicense: MIT\n Permission is hereby granted")
+  if(NOT copyright MATCHES "${wanted}")
+    message(FATAL_ERROR "the packaged copyright file does not match ${wanted}")
+  endif()
+endforeach()

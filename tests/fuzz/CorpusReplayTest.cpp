@@ -70,15 +70,18 @@ TEST_P(SeedReplay, DescribesTheImageOfItsShape)
     EXPECT_EQ(rom::holdsEveryTradeRecord(image, *release), seed.shape != Shape::Truncated);
     switch (seed.shape) {
     case Shape::Valid:
-        EXPECT_TRUE(rom::isWellFormedTradeTable(image, release->tableOffset, release->layout));
+        for (const rom::Release& other : rom::knownReleases()) {
+            if (other.tableOffset == release->tableOffset) continue;
+            EXPECT_LT(rom::tablePlausibility(image, other), rom::tablePlausibility(image, *release));
+        }
         break;
     case Shape::ByTable: {
         EXPECT_NE(release->language, rom::Language::English);
-        // Its own table names it: with a species byte no list row has, the
-        // image is English again.
+        // Its own table names it, still with a species byte no list row
+        // has, as a hack that adds a species leaves it.
         std::vector<std::uint8_t> changed = bytes;
         changed[std::size_t(release->tableOffset + rom::kGivenSpeciesByte)] = 0x1F;
-        EXPECT_EQ(rom::identifyRelease(rom::RomImage(std::move(changed))), &rom::englishRelease(release->game));
+        EXPECT_EQ(rom::identifyRelease(rom::RomImage(std::move(changed))), release);
         break;
     }
     case Shape::Japanese: EXPECT_EQ(release->language, rom::Language::Japanese); break;
@@ -87,6 +90,7 @@ TEST_P(SeedReplay, DescribesTheImageOfItsShape)
             EXPECT_FALSE(hasTerminatedName(image, *release, rom::recordOffset(*release, location)));
         }
         break;
+    case Shape::OddNames:
     case Shape::Truncated:
     case Shape::Unidentified:
     case Shape::Tiny: break;
@@ -105,8 +109,8 @@ TEST(SeedCorpus, HoldsEveryShapeAndRelease)
         ++shapes[seed.shape];
         releases.insert(seed.release);
     }
-    for (const Shape shape : {Shape::Valid, Shape::ByTable, Shape::Japanese, Shape::Unidentified, Shape::Truncated,
-                              Shape::Unterminated, Shape::Tiny}) {
+    for (const Shape shape : {Shape::Valid, Shape::OddNames, Shape::ByTable, Shape::Japanese, Shape::Unidentified,
+                              Shape::Truncated, Shape::Unterminated, Shape::Tiny}) {
         EXPECT_GE(shapes[shape], 2) << int(shape);
     }
     for (const rom::Release& release : rom::knownReleases()) {

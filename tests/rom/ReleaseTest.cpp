@@ -104,6 +104,169 @@ TEST(Release, AModifiedJapaneseGameIsJapaneseByItsTitle)
     }
 }
 
+// A release's image as hacks and randomizers leave it: its header kept or its
+// checksum changed, some records given species of any value, names replaced
+// by other names of the game. Changed in place: copying an image per case
+// would cost more than identifying it.
+struct Modified {
+    rom::RomImage image;
+    const facts::ReleaseFacts* release;
+
+    rom::Offset record(int slot) const { return release->records.at(std::size_t(slot)).offset; }
+    void changeChecksum() { image.writeByte(rom::kGlobalChecksumByte, ~*image.readByte(rom::kGlobalChecksumByte)); }
+    void setSpecies(int slot, std::uint8_t given, std::uint8_t offered)
+    {
+        image.writeByte(record(slot) + rom::kGivenSpeciesByte, given);
+        image.writeByte(record(slot) + rom::kOfferedSpeciesByte, offered);
+    }
+    void restoreSpecies(int slot)
+    {
+        const auto& stored = release->records.at(std::size_t(slot)).bytes;
+        setSpecies(slot, stored[rom::kGivenSpeciesByte], stored[rom::kOfferedSpeciesByte]);
+    }
+    // The name field of `slot` (the rest of its record) takes the stored
+    // name of `from`.
+    void copyName(int from, int slot)
+    {
+        const auto& source = release->records.at(std::size_t(from)).bytes;
+        for (std::size_t i = rom::kNicknameByte; i < source.size(); ++i) {
+            image.writeByte(record(slot) + rom::Offset(i), source[i]);
+        }
+    }
+};
+
+enum class Names { Kept, Rotated, AllTheLongest };
+
+Modified modified(const facts::ReleaseFacts& release, bool checksumChanged, Names names)
+{
+    Modified modified{rom::RomImage(facts::makeImage(release)), &release};
+    if (checksumChanged) modified.changeChecksum();
+    const int slots = static_cast<int>(release.records.size());
+    int longest = 0;
+    for (int slot = 0; slot < slots; ++slot) {
+        if (release.records[std::size_t(slot)].name.size() > release.records[std::size_t(longest)].name.size()) {
+            longest = slot;
+        }
+    }
+    for (int slot = 0; slot < slots; ++slot) {
+        if (names == Names::Rotated) modified.copyName((slot + 1) % slots, slot);
+        if (names == Names::AllTheLongest) modified.copyName(longest, slot);
+    }
+    return modified;
+}
+
+bool isIdentifiedAs(const rom::RomImage& image, const facts::ReleaseFacts& expected)
+{
+    const rom::Release* release = rom::identifyRelease(image);
+    return release && release->language == facts::language(expected) && release->game == facts::game(expected) &&
+           release->revision == expected.revision && release->tableOffset == expected.tableOffset;
+}
+
+bool isIdentifiedAs(const std::vector<std::uint8_t>& bytes, const facts::ReleaseFacts& expected)
+{
+    return isIdentifiedAs(rom::RomImage(bytes), expected);
+}
+
+TEST(Release, AModifiedReleaseIsStillItself)
+{
+    // Species values a table seldom holds: none, the terminator, the end of
+    // the codes, and codes with no row.
+    constexpr std::uint8_t kOddValues[] = {0x00, 0x1F, 0x50, 0x7F, 0xBF, 0xFF};
+    for (const auto& expected : facts::releases()) {
+        if (expected.records.empty()) continue;
+        for (const bool checksumChanged : {false, true}) {
+            for (const Names names : {Names::Kept, Names::Rotated, Names::AllTheLongest}) {
+                SCOPED_TRACE(facts::label(expected) + (checksumChanged ? ", checksum changed" : "") + ", names " +
+                             std::to_string(int(names)));
+                Modified image = modified(expected, checksumChanged, names);
+                ASSERT_TRUE(isIdentifiedAs(image.image, expected));
+                // One record with every value, then two records with the odd ones.
+                for (int slot = 0; slot < rom::kTradeSlots; ++slot) {
+                    for (int value = 0; value <= 0xFF; ++value) {
+                        image.setSpecies(slot, std::uint8_t(value), std::uint8_t(value * 37 + 11));
+                        ASSERT_TRUE(isIdentifiedAs(image.image, expected)) << "slot " << slot << ", value " << value;
+                    }
+                    image.restoreSpecies(slot);
+                }
+                for (int first = 0; first < rom::kTradeSlots; ++first) {
+                    for (int second = first + 1; second < rom::kTradeSlots; ++second) {
+                        for (const std::uint8_t odd : kOddValues) {
+                            image.setSpecies(first, odd, odd);
+                            image.setSpecies(second, odd, std::uint8_t(~odd));
+                            ASSERT_TRUE(isIdentifiedAs(image.image, expected))
+                                << "slots " << first << " and " << second << ", value " << int(odd);
+                        }
+                        image.restoreSpecies(first);
+                        image.restoreSpecies(second);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The whole title names a release: with its last byte changed the header is
+// no release's, so an image that holds no table is the release of its letter
+// (or of its Japanese title); with the table, the table names it again.
+TEST(Release, ATitleChangedInItsLastByteIsNotTheRelease)
+{
+    for (const auto& expected : facts::releases()) {
+        SCOPED_TRACE(facts::label(expected));
+        facts::ReleaseFacts headerOnly = expected;
+        headerOnly.records.clear();
+        auto bytes = facts::makeImage(headerOnly);
+        bytes[rom::kTitleByte + 15] ^= 0x40;
+        const rom::Release* release = rom::identifyRelease(rom::RomImage(bytes));
+        if (isWestern(expected)) {
+            EXPECT_EQ(release, &rom::englishRelease(facts::game(expected)));
+        } else {
+            ASSERT_NE(release, nullptr);
+            EXPECT_EQ(release->language, Language::Japanese);
+        }
+        if (expected.records.empty()) continue;
+        auto withTable = facts::makeImage(expected);
+        withTable[rom::kTitleByte + 15] ^= 0x40;
+        EXPECT_TRUE(isIdentifiedAs(withTable, expected));
+    }
+}
+
+// As hacks that add a species leave it: a modified French Red whose Cerulean
+// City trade gives species 0x1F is French, and an English-layout image whose
+// zero-filled header carries the Japanese title is English.
+TEST(Release, OneOddTradeOrAJapaneseLookingHeaderDoesNotMoveTheTable)
+{
+    const facts::ReleaseFacts* french = nullptr;
+    for (const auto& release : facts::releases()) {
+        if (facts::label(release) == "fr red 1.0") french = &release;
+    }
+    ASSERT_NE(french, nullptr);
+    Modified image{rom::RomImage(facts::makeImage(*french)), french};
+    image.changeChecksum();
+    for (const auto& record : french->records) {
+        if (record.give == "POLIWHIRL" || record.get == "JYNX") image.setSpecies(record.slot, 0x1F, 0x1F);
+    }
+    EXPECT_TRUE(isIdentifiedAs(image.image, *french));
+
+    for (const rom::Game game : {rom::Game::Red, rom::Game::Blue, rom::Game::Yellow}) {
+        const rom::Release& english = rom::englishRelease(game);
+        auto bytes = testimages::makeBytes('\0', testimages::kOneMiB);
+        std::fill(bytes.begin() + rom::kTitleByte, bytes.begin() + rom::kGlobalChecksumByte + 2, 0);
+        const std::string title = "POKEMON " + std::string(game == rom::Game::Red    ? "RED"
+                                                           : game == rom::Game::Blue ? "BLUE"
+                                                                                     : "YELLOW");
+        std::copy(title.begin(), title.end(), bytes.begin() + rom::kTitleByte);
+        rom::RomImage withTrades(bytes);
+        const rom::NicknameCodes name{0x80, 0x81, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50, 0x50};
+        for (const auto& location : rom::tradeLocations(game)) {
+            rom::writeTrade(withTrades, rom::recordOffset(english, location), english.layout, 0x1F, 0x99, name);
+        }
+        for (int slot = 0; slot < rom::kTradeSlots; ++slot) {
+            withTrades.writeByte(english.tableOffset + slot * english.layout.recordSize + rom::kDialogByte, 0);
+        }
+        EXPECT_EQ(rom::identifyRelease(withTrades), &english) << title;
+    }
+}
+
 TEST(Release, EveryOtherImageKeepsTheEnglishRuleOfTheLetter)
 {
     using testimages::makeBytes;
@@ -131,18 +294,18 @@ TEST(Release, EveryOtherImageKeepsTheEnglishRuleOfTheLetter)
     }
 }
 
-TEST(Release, EveryWesternTableIsWellFormedAtItsOwnOffsetOnly)
+TEST(Release, EveryTableIsMostPlausibleAtItsOwnOffset)
 {
     for (const auto& expected : facts::releases()) {
-        if (!hasWesternTable(expected)) continue;
+        if (expected.records.empty()) continue;
         SCOPED_TRACE(facts::label(expected));
         const rom::RomImage image(facts::makeImage(expected));
         const rom::Release& release = identified(facts::makeImage(expected));
-        EXPECT_TRUE(rom::isWellFormedTradeTable(image, expected.tableOffset, release.layout));
+        const int own = rom::tablePlausibility(image, release);
+        EXPECT_EQ(own, rom::kTradeSlots * (2 * rom::kSpeciesPoints + rom::kDialogPoints + rom::kNamePoints));
         for (const rom::Release& other : rom::knownReleases()) {
-            if (other.game != release.game || other.tableOffset == expected.tableOffset) continue;
-            EXPECT_FALSE(rom::isWellFormedTradeTable(image, other.tableOffset, other.layout))
-                << "table at " << std::hex << other.tableOffset;
+            if (other.tableOffset == release.tableOffset) continue;
+            EXPECT_LT(rom::tablePlausibility(image, other), own) << "table at " << std::hex << other.tableOffset;
         }
     }
 }

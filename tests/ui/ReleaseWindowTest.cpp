@@ -61,22 +61,38 @@ private slots:
     void init() { createWindow(); }
     void cleanup() { destroyWindow(); }
 
-    // Every location of every release: its own name, species and offset
-    // shown, and a save without edits leaves the file byte for byte.
+    // Every location of every release, as built and as a hack leaves it (its
+    // checksum changed, one trade given a species no list row has): its own
+    // name, species and offset shown, and a save without edits leaves the
+    // file byte for byte.
+    void everyReleaseShowsItsTradesAndSavesNothingUnasked_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("as built") << false;
+        QTest::newRow("modified") << true;
+    }
     void everyReleaseShowsItsTradesAndSavesNothingUnasked()
     {
+        QFETCH(bool, modified);
+        constexpr int kOddSlot = 6;            // the Cerulean City trade of Red and Blue
+        constexpr std::uint8_t kNoRow = 0x1F; // a species code the lists have no row for
         for (const auto& facts : facts::releases()) {
             if (facts.records.empty()) continue;
             const QString label = QString::fromStdString(facts::label(facts));
-            const Bytes before = facts::makeImage(facts);
+            Bytes before = facts::makeImage(facts);
+            if (modified) {
+                before[rom::kGlobalChecksumByte] ^= 0xFF;
+                before[std::size_t(facts.records.at(kOddSlot).offset + rom::kGivenSpeciesByte)] = kNoRow;
+            }
             const auto file = openImage(before);
             const auto& locationsOfGame = rom::tradeLocations(facts::game(facts));
             QCOMPARE(locations()->count(), static_cast<int>(locationsOfGame.size()));
             for (int row = 0; row < locations()->count(); ++row) {
                 locations()->setCurrentRow(row);
                 const auto& record = facts.records.at(static_cast<std::size_t>(locationsOfGame[row].slot));
+                const bool odd = modified && record.slot == kOddSlot;
                 QVERIFY2(nickname()->text() == QString::fromStdString(record.name), qPrintable(label));
-                QCOMPARE(control<QComboBox>("cmbyourpoke")->currentIndex(), facts::dexNumber(record.give));
+                QCOMPARE(control<QComboBox>("cmbyourpoke")->currentIndex(), odd ? -1 : facts::dexNumber(record.give));
                 QCOMPARE(control<QComboBox>("cmbtradepoke")->currentIndex(), facts::dexNumber(record.get));
                 QCOMPARE(panel(0), offsetText(record.offset));
                 save();

@@ -1,0 +1,92 @@
+// kelvane-trades as a script runs it, the whole process from its start to
+// its end, beside `cat FILE >/dev/null` on the same file: listing the trades
+// of a 1 MiB and an 8 MiB image.
+#include "RatioReport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A Red-shaped image: a byte pattern and 'R' at the identification byte,
+// which names the English Red; its trade records are wherever the pattern
+// puts them.
+void writeImage(const fs::path& file, std::size_t size)
+{
+    std::vector<char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    bytes[0x13C] = 'R';
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("could not write " + file.string());
+}
+
+// Runs `argv` (found on PATH) with its standard output on /dev/null and
+// waits for it; a failure ends the benchmark with an error.
+void runToEnd(benchmark::State& state, const std::vector<std::string>& argv)
+{
+    std::vector<char*> arguments;
+    for (const auto& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int failed = posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (failed || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        state.SkipWithError(("failed: " + argv[0] + " " + argv.back()).c_str());
+    }
+}
+
+void run(benchmark::State& state, const std::vector<std::string>& argv)
+{
+    for (auto _ : state) runToEnd(state, argv);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::initialize(argc, argv);
+    try {
+        const fs::path folder = fs::absolute("cli-bench");
+        fs::create_directories(folder);
+        for (const auto& [name, size] : {std::pair{"1MiB", std::size_t{1} << 20}, std::pair{"8MiB", std::size_t{8} << 20}}) {
+            const std::string file = (folder / (std::string(name) + ".gb")).string();
+            writeImage(file, size);
+            for (const auto& [label, command] :
+                 {std::pair{"trades_list/", std::vector<std::string>{KELVANE_TRADES, "list", file}},
+                  std::pair{"cat/", std::vector<std::string>{"cat", file}}}) {
+                bench::repeat(benchmark::RegisterBenchmark((label + std::string(name)).c_str(), run, command)
+                                  ->UseRealTime()
+                                  ->Unit(benchmark::kMillisecond)
+                                  ->MinTime(0.1),
+                              15);
+            }
+        }
+        return bench::runAndPrintRatios({
+            {"trades_list_1MiB", "trades_list/1MiB", "cat/1MiB"},
+            {"trades_list_8MiB", "trades_list/8MiB", "cat/8MiB"},
+        });
+    } catch (const std::exception& error) {
+        std::cerr << "benchmark failed: " << error.what() << '\n';
+        return 1;
+    }
+}

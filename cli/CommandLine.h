@@ -1,0 +1,36 @@
+#pragma once
+
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+inline constexpr std::string_view kProgram = "kelvane-trades";
+
+// A command line that asks for nothing we do: exit status 2, the message and
+// a hint at --help on standard error.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The command line read once: the options wherever they stand before "--",
+// and every other argument, in order, as a word (the command, then its
+// operands). File names stay the bytes they were given as.
+struct Arguments {
+    bool help = false;
+    bool version = false;
+    bool json = false;
+    std::vector<std::string> words;
+};
+
+// Throws UsageError for an option we do not know.
+Arguments readArguments(std::span<const std::string> arguments);
+
+// What --help prints.
+std::string helpText();
+
+} // namespace cli

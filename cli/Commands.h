@@ -1,0 +1,18 @@
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace cli {
+
+// Exit statuses, as scripts read them.
+inline constexpr int kDone = 0;
+inline constexpr int kRefused = 1; // a file refused: one line on standard error
+inline constexpr int kUsage = 2;
+
+// Runs one command line (the arguments after the program's name): data to
+// `out`, messages to `err`. Returns the exit status.
+int run(std::span<const std::string> arguments, std::ostream& out, std::ostream& err);
+
+} // namespace cli

@@ -1,0 +1,51 @@
+#include "Json.h"
+
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of `text`, or 0.
+std::size_t utf8Length(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5                     ? 4
+                                                                               : 0;
+    if (length == 0 || length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+std::string jsonString(std::string_view text)
+{
+    std::string json = "\"";
+    for (std::size_t at = 0; at < text.size();) {
+        const char character = text[at];
+        const std::size_t length = utf8Length(text.substr(at));
+        if (length == 0) {
+            json += "\\ufffd";
+            ++at;
+            continue;
+        }
+        if (character == '"' || character == '\\') {
+            json += '\\';
+            json += character;
+        } else if (static_cast<unsigned char>(character) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(character));
+            json += escaped;
+        } else {
+            json.append(text.substr(at, length));
+        }
+        at += length;
+    }
+    return json + "\"";
+}
+
+} // namespace cli

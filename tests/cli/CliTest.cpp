@@ -1,0 +1,321 @@
+// kelvane-trades run as a script runs it: one table of command lines against
+// synthetic images of every language, each with its exit status, standard
+// output and standard error.
+#include "ReleaseFacts.h"
+#include "TestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Ending {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string readText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program with `arguments`, its standard output and error in files
+// of `folder`; waits at most ten seconds, polling, then kills it.
+Ending runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder)
+{
+    const auto out = folder / "stdout", err = folder / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv{const_cast<char*>(KELVANE_TRADES)};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, KELVANE_TRADES, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) throw std::runtime_error("could not start " KELVANE_TRADES);
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            throw std::runtime_error("kelvane-trades did not end within ten seconds");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readText(out), readText(err)};
+}
+
+// The image of a release with bytes set: (offset, value) pairs.
+using Changes = std::vector<std::pair<std::size_t, std::uint8_t>>;
+std::function<Bytes()> image(const std::string& label, Changes changes = {})
+{
+    return [=] {
+        Bytes bytes = facts::makeImage(facts::find(label));
+        for (const auto& [at, value] : changes) bytes.at(at) = value;
+        return bytes;
+    };
+}
+
+// One command line. In the arguments and the expected texts, {ROM} and {MOD}
+// stand for the two files written before the run, {DIR} for their folder.
+struct Case {
+    std::string name;
+    std::function<Bytes()> rom;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+    std::function<Bytes()> modified = {};
+    std::string romName = "rom.gb";
+};
+
+const std::string kHint = "Try 'kelvane-trades --help' for more information.\n";
+
+const Case kCases[] = {
+    {"list, English", image("en red 1.0"), {"list", "{ROM}"}, 0,
+     "Pokémon Red\n"
+     "Route 2\t$71B89\tAbra\tMr. Mime\tMARCEL\n"
+     "Cerulean City\t$71BCF\tPoliwhirl\tJynx\tLOLA\n"
+     "Route 5\t$71BF9\tNidoran (m)\tNidoran (f)\tSPOT\n"
+     "Vermillion City\t$71BB3\tSpearow\tFarfetch'd\tDUX\n"
+     "Route 11\t$71B7B\tNidorino\tNidorina\tTERRY\n"
+     "Route 18\t$71BC1\tSlowbro\tLickitung\tMARC\n"
+     "Cinnabar Island (1)\t$71BDD\tRaichu\tElectrode\tDORIS\n"
+     "Cinnabar Island (2)\t$71BEB\tVenonat\tTangela\tCRINKLES\n"
+     "Cinnabar Island (3)\t$71BA5\tPonyta\tSeel\tSAILOR\n",
+     ""},
+    {"list, French, a name with é", image("fr red 1.0", {{0x71B5A + 3 + 1, 0xBC}}), {"list", "{ROM}"}, 0,
+     "Pokémon Red (French)\n"
+     "Route 2\t$71B5A\tAbra\tMr. Mime\tMéRCEL\n"
+     "Cerulean City\t$71BA0\tPoliwhirl\tJynx\tNINI\n"
+     "Route 5\t$71BCA\tNidoran (m)\tNidoran (f)\tFABI\n"
+     "Vermillion City\t$71B84\tSpearow\tFarfetch'd\tJULIO\n"
+     "Route 11\t$71B4C\tNidorino\tNidorina\tBIBICHE\n"
+     "Route 18\t$71B92\tSlowbro\tLickitung\tGLAVIOTEUR\n"
+     "Cinnabar Island (1)\t$71BAE\tRaichu\tElectrode\tKOURJUS\n"
+     "Cinnabar Island (2)\t$71BBC\tVenonat\tTangela\tBIGOUDI\n"
+     "Cinnabar Island (3)\t$71B76\tPonyta\tSeel\tBIBI\n",
+     ""},
+    {"list, German Yellow", image("de yellow 1.0"), {"list", "{ROM}"}, 0,
+     "Pokémon Yellow (German)\n"
+     "Route 2\t$71C0A\tClefairy\tMr. Mime\tMICKY\n"
+     "Route 5\t$71C7A\tCubone\tMachoke\tPROLO\n"
+     "Route 11\t$71BFC\tLickitung\tDugtrio\tBODO\n"
+     "Route 18\t$71C42\tTangela\tParasect\tSEPP\n"
+     "Cinnabar Island (1)\t$71C5E\tGolduck\tRhydon\tDICKIE\n"
+     "Cinnabar Island (2)\t$71C6C\tGrowlithe\tDewgong\tROBBIE\n"
+     "Cinnabar Island (3)\t$71C26\tKangaskhan\tMuk\tSTINKER\n",
+     ""},
+    {"list, Spanish Blue, options after --", image("es blue 1.0"), {"list", "--", "{ROM}"}, 0,
+     "Pokémon Blue (Spanish)\n"
+     "Route 2\t$71B79\tAbra\tMr. Mime\tMARCEL\n"
+     "Cerulean City\t$71BBF\tPoliwhirl\tJynx\tLOLA\n"
+     "Route 5\t$71BE9\tNidoran (m)\tNidoran (f)\tDON\n"
+     "Vermillion City\t$71BA3\tSpearow\tFarfetch'd\tKUMO\n"
+     "Route 11\t$71B6B\tNidorino\tNidorina\tBOB\n"
+     "Route 18\t$71BB1\tSlowbro\tLickitung\tMARCO\n"
+     "Cinnabar Island (1)\t$71BCD\tRaichu\tElectrode\tDORIS\n"
+     "Cinnabar Island (2)\t$71BDB\tVenonat\tTangela\tRINKES\n"
+     "Cinnabar Island (3)\t$71B95\tPonyta\tSeel\tMARINERO\n",
+     ""},
+    {"list, Italian, a code with no species", image("it red 1.0", {{0x71BC9 + 1, 0x1F}}), {"list", "{ROM}"}, 0,
+     "Pokémon Red (Italian)\n"
+     "Route 2\t$71BC9\tAbra\t0x1F\tMARCELLO\n"
+     "Cerulean City\t$71C0F\tPoliwhirl\tJynx\tLOLA\n"
+     "Route 5\t$71C39\tNidoran (m)\tNidoran (f)\tSPOT\n"
+     "Vermillion City\t$71BF3\tSpearow\tFarfetch'd\tDUCCIO\n"
+     "Route 11\t$71BBB\tNidorino\tNidorina\tBOB\n"
+     "Route 18\t$71C01\tSlowbro\tLickitung\tMARCO\n"
+     "Cinnabar Island (1)\t$71C1D\tRaichu\tElectrode\tDORIS\n"
+     "Cinnabar Island (2)\t$71C2B\tVenonat\tTangela\tGRINZA\n"
+     "Cinnabar Island (3)\t$71BE5\tPonyta\tSeel\tMARINAIO\n",
+     ""},
+    {"list, Japanese Yellow, four kana of five bytes", image("jp yellow 1.0"), {"list", "{ROM}"}, 0,
+     "Pokémon Yellow (Japanese)\n"
+     "Route 2\t$71B7F\tClefairy\tMr. Mime\tマイム\n"
+     "Route 5\t$71BBF\tCubone\tMachoke\tリッキー\n"
+     "Route 11\t$71B77\tLickitung\tDugtrio\tぐりお\n"
+     "Route 18\t$71B9F\tTangela\tParasect\tつんつん\n"
+     "Cinnabar Island (1)\t$71BAF\tGolduck\tRhydon\tごんすけ\n"
+     "Cinnabar Island (2)\t$71BB7\tGrowlithe\tDewgong\tセザンヌ\n"
+     "Cinnabar Island (3)\t$71B8F\tKangaskhan\tMuk\tベタぼう\n",
+     ""},
+    {"list --json, a code with no species", image("en yellow 1.0", {{0x71C2B, 0x1F}}), {"list", "--json", "{ROM}"}, 0,
+     "{\n"
+     "  \"file\": \"{ROM}\",\n"
+     "  \"release\": {\"name\": \"Pokémon Yellow\", \"game\": \"Pokémon Yellow\", \"language\": \"English\", "
+     "\"revision\": \"1.0\"},\n"
+     "  \"trades\": [\n"
+     "    {\"location\": \"Route 2\", \"slot\": 1, \"offset\": 465963, \"given\": null, \"given_code\": 31, "
+     "\"offered\": \"Mr. Mime\", \"nickname\": \"MILES\"},\n"
+     "    {\"location\": \"Route 5\", \"slot\": 9, \"offset\": 466075, \"given\": \"Cubone\", \"offered\": "
+     "\"Machoke\", \"nickname\": \"RICKY\"},\n"
+     "    {\"location\": \"Route 11\", \"slot\": 0, \"offset\": 465949, \"given\": \"Lickitung\", \"offered\": "
+     "\"Dugtrio\", \"nickname\": \"GURIO\"},\n"
+     "    {\"location\": \"Route 18\", \"slot\": 5, \"offset\": 466019, \"given\": \"Tangela\", \"offered\": "
+     "\"Parasect\", \"nickname\": \"SPIKE\"},\n"
+     "    {\"location\": \"Cinnabar Island (1)\", \"slot\": 7, \"offset\": 466047, \"given\": \"Golduck\", "
+     "\"offered\": \"Rhydon\", \"nickname\": \"BUFFY\"},\n"
+     "    {\"location\": \"Cinnabar Island (2)\", \"slot\": 8, \"offset\": 466061, \"given\": \"Growlithe\", "
+     "\"offered\": \"Dewgong\", \"nickname\": \"CEZANNE\"},\n"
+     "    {\"location\": \"Cinnabar Island (3)\", \"slot\": 3, \"offset\": 465991, \"given\": \"Kangaskhan\", "
+     "\"offered\": \"Muk\", \"nickname\": \"STICKY\"}\n"
+     "  ]\n"
+     "}\n",
+     ""},
+    {"list --json, Japanese Blue, a file name that is not UTF-8", image("jp blue 1.0"), {"list", "{ROM}", "--json"}, 0,
+     "{\n"
+     "  \"file\": \"{DIR}/r\\ufffd.gb\",\n"
+     "  \"release\": {\"name\": \"Pokémon Blue (Japanese)\", \"game\": \"Pokémon Blue\", \"language\": "
+     "\"Japanese\", \"revision\": \"1.0\"},\n"
+     "  \"trades\": [\n"
+     "    {\"location\": \"Route 2\", \"slot\": 1, \"offset\": 467002, \"given\": \"Jigglypuff\", \"offered\": "
+     "\"Mr. Mime\", \"nickname\": \"まさる\"},\n"
+     "    {\"location\": \"Cerulean City\", \"slot\": 6, \"offset\": 467037, \"given\": \"Machoke\", \"offered\": "
+     "\"Haunter\", \"nickname\": \"ゴーすけ\"},\n"
+     "    {\"location\": \"Route 5\", \"slot\": 9, \"offset\": 467058, \"given\": \"Rattata\", \"offered\": "
+     "\"Poliwag\", \"nickname\": \"ロモたん\"},\n"
+     "    {\"location\": \"Vermillion City\", \"slot\": 4, \"offset\": 467023, \"given\": \"Pidgey\", \"offered\": "
+     "\"Farfetch'd\", \"nickname\": \"アッカ\"},\n"
+     "    {\"location\": \"Route 11\", \"slot\": 0, \"offset\": 466995, \"given\": \"Rhydon\", \"offered\": "
+     "\"Kangaskhan\", \"nickname\": \"ロダン\"},\n"
+     "    {\"location\": \"Route 18\", \"slot\": 5, \"offset\": 467030, \"given\": \"Persian\", \"offered\": "
+     "\"Tauros\", \"nickname\": \"ぎゅうた\"},\n"
+     "    {\"location\": \"Cinnabar Island (1)\", \"slot\": 7, \"offset\": 467044, \"given\": \"Kadabra\", "
+     "\"offered\": \"Graveler\", \"nickname\": \"さぶろう\"},\n"
+     "    {\"location\": \"Cinnabar Island (2)\", \"slot\": 8, \"offset\": 467051, \"given\": \"Seel\", "
+     "\"offered\": \"Slowpoke\", \"nickname\": \"オスカル\"},\n"
+     "    {\"location\": \"Cinnabar Island (3)\", \"slot\": 3, \"offset\": 467016, \"given\": \"Growlithe\", "
+     "\"offered\": \"Krabby\", \"nickname\": \"どうらく\"}\n"
+     "  ]\n"
+     "}\n",
+     "", {}, "r\xff.gb"},
+    // Route 2's offered species becomes Jynx (0x48) and its name's first
+    // letter Z (0x99); Route 11 changes only its dialog byte.
+    {"diff", image("en red 1.0"), {"diff", "{ROM}", "{MOD}"}, 0,
+     "Pokémon Red\n"
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
+     "Route 2\t$71B89\t+\tAbra\tJynx\tZARCEL\n"
+     "Other bytes: differ\n",
+     "", image("en red 1.0", {{0x71B8A, 0x48}, {0x71B8C, 0x99}, {0x71B7D, 0x01}})},
+    {"diff --json", image("jp green 1.1"), {"diff", "{ROM}", "{MOD}", "--json"}, 0,
+     "{\n"
+     "  \"original\": \"{ROM}\",\n"
+     "  \"modified\": \"{MOD}\",\n"
+     "  \"release\": {\"name\": \"Pokémon Green (Japanese)\", \"game\": \"Pokémon Green\", \"language\": "
+     "\"Japanese\", \"revision\": \"1.1\"},\n"
+     "  \"trades\": [\n"
+     "    {\"location\": \"Route 11\", \"slot\": 0, \"offset\": 467011, \"original\": {\"given\": \"Nidorino\", "
+     "\"offered\": \"Nidorina\", \"nickname\": \"テリー\"}, \"modified\": {\"given\": null, \"given_code\": 31, "
+     "\"offered\": \"Nidorina\", \"nickname\": \"テリー\"}}\n"
+     "  ],\n"
+     "  \"other_bytes_differ\": false\n"
+     "}\n",
+     "", image("jp green 1.1", {{0x72043, 0x1F}})},
+    {"diff of identical images", image("de red 1.0"), {"diff", "{ROM}", "{MOD}"}, 0,
+     "Pokémon Red (German)\nOther bytes: same\n", "", image("de red 1.0")},
+    {"--version", image("en red 1.0"), {"--version"}, 0, "kelvane-trades " KELVANE_VERSION "\n", ""},
+
+    // Refused files: one line naming the file and the reason.
+    {"a missing file", image("en red 1.0"), {"list", "{DIR}/missing.gb"}, 1, "",
+     "kelvane-trades: Cannot read file {DIR}/missing.gb: No such file or directory.\n"},
+    {"a folder", image("en red 1.0"), {"list", "{DIR}"}, 1, "",
+     "kelvane-trades: Cannot read file {DIR}: It is a folder, not a ROM file.\n"},
+    {"a file larger than 8 MiB", [] { return Bytes((8 << 20) + 1); }, {"list", "{ROM}"}, 1, "",
+     "kelvane-trades: Cannot read file {ROM}: It is larger than 8 MiB, the largest Game Boy cartridge.\n"},
+    {"no game", [] { return testimages::makeBytes('X'); }, {"list", "{ROM}"}, 1, "",
+     "kelvane-trades: Cannot read file {ROM}: It is no Pokémon Red, Blue or Yellow ROM.\n"},
+    {"cut before its records",
+     [] {
+         Bytes bytes = facts::makeImage(facts::find("en red 1.0"));
+         bytes.resize(0x71B90);
+         return bytes;
+     },
+     {"list", "--json", "{ROM}"}, 1, "",
+     "kelvane-trades: Cannot read file {ROM}: It ends before its trade records.\n"},
+    {"a diff of two releases", image("en red 1.0"), {"diff", "{ROM}", "{MOD}"}, 1, "",
+     "kelvane-trades: Cannot compare file {MOD}: It holds Pokémon Blue (French), and {ROM} Pokémon Red.\n",
+     image("fr blue 1.0")},
+
+    // Usage errors.
+    {"no command", image("en red 1.0"), {}, 2, "", "kelvane-trades: no command given\n" + kHint},
+    {"an unknown command", image("en red 1.0"), {"show", "{ROM}"}, 2, "",
+     "kelvane-trades: unknown command 'show'\n" + kHint},
+    {"an unknown option", image("en red 1.0"), {"list", "{ROM}", "--xml"}, 2, "",
+     "kelvane-trades: unknown option '--xml'\n" + kHint},
+    {"list of two files", image("en red 1.0"), {"list", "{ROM}", "{MOD}"}, 2, "",
+     "kelvane-trades: list takes 1 file, not 2\n" + kHint, image("en red 1.0")},
+    {"diff of one file", image("en red 1.0"), {"diff", "{ROM}"}, 2, "",
+     "kelvane-trades: diff takes 2 files, not 1\n" + kHint},
+};
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+TEST(KelvaneTrades, commandLines)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const testimages::TempFolder folder;
+        const auto rom = folder / c.romName, modified = folder / "mod.gb";
+        testimages::writeFile(rom, c.rom());
+        if (c.modified) testimages::writeFile(modified, c.modified());
+        const auto fill = [&](std::string text) {
+            text = replaceAll(std::move(text), "{ROM}", rom.string());
+            text = replaceAll(std::move(text), "{MOD}", modified.string());
+            return replaceAll(std::move(text), "{DIR}", folder.path().string());
+        };
+        std::vector<std::string> arguments;
+        for (const auto& argument : c.arguments) arguments.push_back(fill(argument));
+
+        const Bytes before = testimages::readFile(rom);
+        const Ending ending = runProgram(arguments, folder.path());
+        EXPECT_EQ(ending.status, c.status);
+        EXPECT_EQ(ending.out, fill(c.out));
+        EXPECT_EQ(ending.err, fill(c.err));
+        EXPECT_EQ(testimages::readFile(rom), before) << "a command that only reads changed its file";
+    }
+}
+
+// --help names every command and option it offers, on standard output.
+TEST(KelvaneTrades, helpListsTheCommands)
+{
+    const testimages::TempFolder folder;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"}, {"list", "-h"}}) {
+        const Ending ending = runProgram(arguments, folder.path());
+        EXPECT_EQ(ending.status, 0);
+        EXPECT_EQ(ending.err, "");
+        for (const char* named : {"kelvane-trades list ROM [--json]", "kelvane-trades diff ORIGINAL MODIFIED [--json]",
+                                  "--version", "Exit status: 0 done, 1 a file refused, 2 a usage error."}) {
+            EXPECT_NE(ending.out.find(named), std::string::npos) << named;
+        }
+    }
+}
+
+} // namespace
