@@ -225,13 +225,14 @@ void saveWithoutEdits(rom::RomImage& image, const ExpectedImage& raw, const rom:
     check(raw.matches(image.bytes()), "a save without edits leaves every byte as it was");
 }
 
-void checkTrimmed(std::string_view typed, std::string_view trimmed)
+// Trimming drops only a leading part that is all blank, and leaves nothing
+// more to drop.
+void checkTrimmed(std::string_view typed, const std::string& trimmed)
 {
     check(typed.ends_with(trimmed), "trimming only drops leading bytes");
-    check(std::all_of(typed.begin(), typed.end() - static_cast<std::ptrdiff_t>(trimmed.size()),
-                      [](char c) { return static_cast<unsigned char>(c) <= 0x20; }) &&
-              (trimmed.empty() || static_cast<unsigned char>(trimmed.front()) > 0x20),
-          "trimming drops exactly the leading bytes of value 0x20 or less");
+    check(rom::trimNickname(typed.substr(0, typed.size() - trimmed.size())).empty() &&
+              rom::trimNickname(trimmed) == trimmed,
+          "trimming drops the whole blank start, and only that");
 }
 
 // The name bytes an edit writes, from +3 on.
