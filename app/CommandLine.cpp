@@ -1,7 +1,8 @@
 #include "CommandLine.h"
 
-#include <QCommandLineParser>
-#include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace app {
 
@@ -11,45 +12,155 @@ namespace {
 // programs use it.
 constexpr int kUsageError = 2;
 
-CommandLine usageError(const QString& program, const QString& why)
+// The name in every usage line, whatever path the program was started by.
+constexpr std::string_view kProgram = "kelvane";
+
+constexpr std::string_view kHelp =
+    "Usage: kelvane [options] [FILE]\n"
+    "Edit the in-game trades of Pok\u00e9mon Red, Blue and Yellow ROMs.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     Displays help on commandline options.\n"
+    "  --help-all     Displays help including Qt specific options.\n"
+    "  -v, --version  Displays version information.\n"
+    "\n"
+    "Arguments:\n"
+    "  FILE           The ROM to open, as \"Open ROM...\" would.\n";
+
+// Qt's own options, which the application object reads and removes: those
+// followed by a value, and those that stand alone. Qt takes them with one
+// dash or two.
+constexpr std::array<std::string_view, 16> kQtOptionsWithValue = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "session", "display", "geometry", "title", "icon", "name", "visual", "style", "stylesheet"};
+constexpr std::array<std::string_view, 6> kQtFlags = {"reverse", "widgetcount", "sync", "nograb", "dograb", "testability"};
+constexpr std::array<std::string_view, 3> kQtOptionsWithEquals = {"style=", "stylesheet=", "qmljsdebugger="};
+
+template <std::size_t N>
+bool among(const std::array<std::string_view, N>& names, std::string_view name)
+{
+    return std::ranges::find(names, name) != names.end();
+}
+
+CommandLine usageError(const std::string& why)
 {
     CommandLine wrong;
     wrong.exitCode = kUsageError;
-    wrong.standardError = QStringLiteral("%1: %2\nUsage: %1 [FILE]\nTry '%1 --help' for more information.\n")
-                              .arg(program, why);
+    const std::string program(kProgram);
+    wrong.standardError = program + ": " + why + "\nUsage: " + program + " [FILE]\nTry '" + program +
+                          " --help' for more information.\n";
     return wrong;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "%XX" as the byte XX: a name that is no UTF-8 comes through whole.
+std::string percentDecoded(std::string_view text)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
+            bytes += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            bytes += text[i];
+        }
+    }
+    return bytes;
+}
+
+// A file:// address (as file managers and desktop entries pass them) as the
+// local file it names; nothing when it names a file on another host.
+std::optional<std::string> localFileOf(std::string_view address)
+{
+    address.remove_prefix(std::string_view("file://").size());
+    const std::size_t slash = address.find('/');
+    const std::string_view host = address.substr(0, slash);
+    if (slash == address.npos || (!host.empty() && host != "localhost")) return std::nullopt;
+    return percentDecoded(address.substr(slash));
 }
 
 } // namespace
 
-CommandLine readCommandLine(const QStringList& arguments)
+CommandLine readCommandLine(const std::vector<std::string>& arguments)
 {
-    const QString program = arguments.isEmpty() ? QStringLiteral("kelvane") : QFileInfo(arguments.first()).fileName();
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Edit the in-game trades of Pok\u00e9mon Red, Blue and Yellow ROMs."));
-    const auto help = parser.addHelpOption();
-    const auto version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The ROM to open, as \"Open ROM...\" would."),
-                                 QStringLiteral("[FILE]"));
-
-    if (!parser.parse(arguments)) return usageError(program, parser.errorText());
-
     CommandLine line;
-    // --help-all comes with --help; Qt's own options are not ours to list.
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> unknown;
+    std::vector<std::filesystem::path> files;
+    bool onlyFiles = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (onlyFiles || argument == "-" || !argument.starts_with('-')) {
+            if (!onlyFiles && argument.starts_with("file://")) {
+                const auto local = localFileOf(argument);
+                if (!local) return usageError("'" + argument + "' names no local file.");
+                files.emplace_back(*local);
+            } else {
+                files.emplace_back(argument);
+            }
+            continue;
+        }
+        if (argument == "--") {
+            onlyFiles = true;
+            line.qtArgumentCount = static_cast<int>(i);
+            continue;
+        }
+        if (argument == "--help" || argument == "--help-all") {
+            help = true;
+            continue;
+        }
+        if (argument == "--version") {
+            version = true;
+            continue;
+        }
+        const std::string_view name = std::string_view(argument).substr(argument.starts_with("--") ? 2 : 1);
+        if (among(kQtOptionsWithValue, name)) {
+            if (++i == arguments.size()) return usageError("Missing value after '" + argument + "'.");
+            continue;
+        }
+        if (among(kQtFlags, name) ||
+            std::ranges::any_of(kQtOptionsWithEquals, [&](std::string_view option) { return name.starts_with(option); })) {
+            continue;
+        }
+        if (argument.starts_with("--")) {
+            unknown.emplace_back(name.substr(0, name.find('=')));
+            continue;
+        }
+        // One dash: short options, several of them in one argument.
+        for (const char option : name) {
+            if (option == 'h' || option == '?') help = true;
+            else if (option == 'v') version = true;
+            else unknown.emplace_back(1, option);
+        }
+    }
+    if (!onlyFiles) line.qtArgumentCount = static_cast<int>(std::max<std::size_t>(arguments.size(), 1));
+
+    if (unknown.size() == 1) return usageError("Unknown option '" + unknown.front() + "'.");
+    if (unknown.size() > 1) {
+        std::string names;
+        for (const auto& name : unknown) names += (names.empty() ? "" : ", ") + name;
+        return usageError("Unknown options: " + names + ".");
+    }
+    if (help) {
         line.exitCode = 0;
-        line.standardOutput = parser.helpText();
+        line.standardOutput = kHelp;
         return line;
     }
-    if (parser.isSet(version)) {
+    if (version) {
         line.exitCode = 0;
-        line.standardOutput = QStringLiteral("Kelvane " KELVANE_VERSION "\n");
+        line.standardOutput = "Kelvane " KELVANE_VERSION "\n";
         return line;
     }
-    const QStringList files = parser.positionalArguments();
-    if (files.size() > 1) return usageError(program, QStringLiteral("one ROM at a time, %1 were named.").arg(files.size()));
-    if (!files.isEmpty()) line.file = files.first();
+    if (files.size() > 1) return usageError("one ROM at a time, " + std::to_string(files.size()) + " were named.");
+    if (!files.empty()) line.file = files.front();
     return line;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace app {
 
@@ -11,14 +11,19 @@ namespace app {
 // end before any window with a text to print (help, the version, or the
 // usage after a wrong command line).
 struct CommandLine {
-    std::optional<QString> file;
-    std::optional<int> exitCode; // set: end at once with this code
-    QString standardOutput;
-    QString standardError;
+    std::optional<std::filesystem::path> file; // the bytes the system was given, as they were
+    std::optional<int> exitCode;               // set: end at once with this code
+    std::string standardOutput;
+    std::string standardError;
+    // How many of the arguments, the program's name first, Qt may read for
+    // its own options (-platform, -style...): those before "--".
+    int qtArgumentCount = 1;
 };
 
-// Reads the arguments left after Qt has taken its own (-platform, -style...);
-// the first is the program's name.
-CommandLine readCommandLine(const QStringList& arguments);
+// Reads the whole command line (the program's name first) before the
+// application object exists, so that nothing it prints needs a display.
+// Qt's own options before "--" are passed over, with their values; after
+// "--" every argument is a file name. A file:// address names its local file.
+CommandLine readCommandLine(const std::vector<std::string>& arguments);
 
 } // namespace app

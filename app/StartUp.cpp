@@ -6,16 +6,12 @@
 
 namespace app {
 
-CommandLine startUp(const QStringList& arguments)
+void startUp(const CommandLine& line)
 {
-    const CommandLine line = readCommandLine(arguments);
-    if (line.exitCode) return line;
-
     frmMain = new TfrmMain;
     frmAbout = new TfrmAbout(frmMain); // hidden until "About Kelvane"
     frmMain->show();
     if (line.file) ui::openByName(*frmMain, *line.file);
-    return line;
 }
 
 void shutDown()

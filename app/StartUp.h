@@ -4,11 +4,11 @@
 
 namespace app {
 
-// The start-up between the application object and its event loop: reads the
-// command line; unless that ends the program, creates frmMain and the hidden
-// frmAbout, shows frmMain and then opens the ROM the command line named.
-// Returns the command line that was read.
-CommandLine startUp(const QStringList& arguments);
+// The start-up between the application object and its event loop, for a
+// command line that starts the program (no exit code): creates frmMain and
+// the hidden frmAbout, shows frmMain and then opens the ROM the command line
+// named.
+void startUp(const CommandLine& line);
 
 // Releases the windows of startUp, the about window with the main window.
 void shutDown();

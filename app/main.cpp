@@ -3,30 +3,32 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <algorithm>
 #include <cstdio>
-
-namespace {
-
-void print(const QString& text, std::FILE* stream)
-{
-    if (!text.isEmpty()) std::fputs(text.toLocal8Bit().constData(), stream);
-}
-
-} // namespace
+#include <vector>
 
 int main(int argc, char* argv[])
 {
+    // Read before the application object: help, the version and a wrong
+    // command line need no display.
+    const app::CommandLine line = app::readCommandLine(std::vector<std::string>(argv, argv + argc));
+    std::fputs(line.standardOutput.c_str(), stdout);
+    std::fputs(line.standardError.c_str(), stderr);
+    if (line.exitCode) return *line.exitCode;
+
+    // Qt reads its options only before "--": a file named like one ("-reverse")
+    // stays a file.
+    int qtArgc = std::min(line.qtArgumentCount, argc);
+    std::vector<char*> qtArgv(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+
     // The application icon: one 64 x 64 image under the name "MAINICON".
     Q_INIT_RESOURCE(kelvane);
     QApplication::setApplicationName(QStringLiteral("Kelvane"));
-    QApplication application(argc, argv);
+    QApplication application(qtArgc, qtArgv.data());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 
-    const app::CommandLine line = app::startUp(QApplication::arguments());
-    print(line.standardOutput, stdout);
-    print(line.standardError, stderr);
-    if (line.exitCode) return *line.exitCode;
-
+    app::startUp(line);
     const int result = QApplication::exec();
     app::shutDown();
     return result;

@@ -1,5 +1,8 @@
 #include "FileIdentity.h"
 
+#include "FileError.h"
+#include "LinkChain.h"
+
 #include <sys/stat.h>
 
 namespace rom {
@@ -12,16 +15,38 @@ FileIdentity identityOf(const struct stat& info)
         .size = static_cast<std::int64_t>(info.st_size),
         .modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec),
         .modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+        .place = {},
+        .folderDevice = 0,
+        .folderInode = 0,
     };
 }
 
-OnDisk compareWithOpened(const std::filesystem::path& file, const FileIdentity& opened)
+OnDisk compareWithOpened(const std::filesystem::path& file, const FileIdentity& opened, FileIdentity* now)
 {
+    std::filesystem::path place;
+    try {
+        place = endOfLinks(file);
+    } catch (const FileError&) {
+        return OnDisk::Missing; // a loop, an unreadable folder: the save says why
+    }
+    if (place != opened.place) return OnDisk::Taken;
+    struct stat folder {};
+    if (::stat(folderOf(place).c_str(), &folder) != 0) return OnDisk::Missing;
+    if (static_cast<std::uint64_t>(folder.st_dev) != opened.folderDevice ||
+        static_cast<std::uint64_t>(folder.st_ino) != opened.folderInode) {
+        return OnDisk::OtherFolder;
+    }
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return OnDisk::Missing;
-    const FileIdentity now = identityOf(info);
-    if (!S_ISREG(info.st_mode) || !now.sameFileAs(opened)) return OnDisk::Replaced;
-    return now == opened ? OnDisk::Unchanged : OnDisk::Changed;
+    if (::lstat(place.c_str(), &info) != 0) return OnDisk::Missing;
+    if (!S_ISREG(info.st_mode)) return OnDisk::Taken;
+
+    FileIdentity current = identityOf(info);
+    current.place = place;
+    current.folderDevice = opened.folderDevice;
+    current.folderInode = opened.folderInode;
+    if (now) *now = current;
+    if (!current.sameFileAs(opened)) return OnDisk::Replaced;
+    return current.sameContentAs(opened) ? OnDisk::Unchanged : OnDisk::Changed;
 }
 
 std::string_view kindOfFile(unsigned mode)

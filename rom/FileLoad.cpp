@@ -2,6 +2,7 @@
 
 #include "FileDescriptor.h"
 #include "FileError.h"
+#include "LinkChain.h"
 
 #include <cerrno>
 #include <cstring>
@@ -52,6 +53,27 @@ std::vector<std::uint8_t> readToEnd(const std::filesystem::path& file, const Fil
     return bytes;
 }
 
+// Where the name's links end and the folder that lies in, for the save to
+// check: a save writes there only while they are the same.
+void rememberPlace(const std::filesystem::path& file, const struct stat& opened, FileIdentity& identity)
+{
+    try {
+        identity.place = endOfLinks(file);
+    } catch (const FileError& error) {
+        throw readError(file, error.reason());
+    }
+    struct stat folder {};
+    check(::stat(folderOf(identity.place).c_str(), &folder) == 0);
+    identity.folderDevice = static_cast<std::uint64_t>(folder.st_dev);
+    identity.folderInode = static_cast<std::uint64_t>(folder.st_ino);
+    // The name must still lead to the file that was read.
+    struct stat now {};
+    check(::lstat(identity.place.c_str(), &now) == 0);
+    if (now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
+        throw readError(file, "It was replaced by another file while it was read");
+    }
+}
+
 } // namespace
 
 LoadedFile loadFile(const std::filesystem::path& file)
@@ -70,7 +92,9 @@ LoadedFile loadFile(const std::filesystem::path& file)
         check(::fstat(fd.get(), &info) == 0);
         requireRomSizedRegularFile(file, info);
 
-        return {readToEnd(file, fd, static_cast<std::size_t>(info.st_size)), identityOf(info)};
+        LoadedFile loaded{readToEnd(file, fd, static_cast<std::size_t>(info.st_size)), identityOf(info)};
+        rememberPlace(file, info, loaded.identity);
+        return loaded;
     } catch (const SystemCallFailed& failed) {
         throw readError(file, std::strerror(failed.error));
     } catch (const std::bad_alloc&) {

@@ -39,4 +39,10 @@ std::filesystem::path endOfLinks(const std::filesystem::path& file)
     throw FileError("write", file, std::strerror(ELOOP));
 }
 
+std::filesystem::path folderOf(const std::filesystem::path& place)
+{
+    std::filesystem::path folder = place.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
 } // namespace rom

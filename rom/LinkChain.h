@@ -11,4 +11,7 @@ namespace rom {
 // folder).
 std::filesystem::path endOfLinks(const std::filesystem::path& file);
 
+// The folder `place` (an end of links) lies in: its parent, or "." for a bare name.
+std::filesystem::path folderOf(const std::filesystem::path& place);
+
 } // namespace rom

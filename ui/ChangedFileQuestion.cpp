@@ -9,17 +9,27 @@ namespace ui {
 
 namespace {
 
-const QString kCaption = QStringLiteral("File changed on disk");
-const QString kQuestion =
+const QString kChangedCaption = QStringLiteral("File changed on disk");
+const QString kChanged =
     QStringLiteral("%1\nwas changed by another program since it was opened.\nOverwrite it with the edited ROM?");
+const QString kReplacedCaption = QStringLiteral("File replaced on disk");
+const QString kReplaced =
+    QStringLiteral("%1\nwas replaced by another program since it was opened.\nOverwrite it with the edited ROM?");
 
 } // namespace
 
-bool mayOverwrite(QWidget* parent, const std::filesystem::path& file, const std::optional<rom::FileIdentity>& opened)
+bool mayOverwrite(QWidget* parent, const std::filesystem::path& file, std::optional<rom::FileIdentity>& opened)
 {
-    if (!opened || rom::compareWithOpened(file, *opened) != rom::OnDisk::Changed) return true;
+    if (!opened) return true;
+    rom::FileIdentity now;
+    const rom::OnDisk onDisk = rom::compareWithOpened(file, *opened, &now);
+    // Anything else the save itself writes, creates or refuses, saying why.
+    if (onDisk != rom::OnDisk::Changed && onDisk != rom::OnDisk::Replaced) return true;
     const QString name = QDir::toNativeSeparators(QFile::decodeName(file.c_str()));
-    return prompts().question(parent, kCaption, kQuestion.arg(name));
+    if (onDisk == rom::OnDisk::Changed) return prompts().question(parent, kChangedCaption, kChanged.arg(name));
+    if (!prompts().question(parent, kReplacedCaption, kReplaced.arg(name))) return false;
+    opened = now;
+    return true;
 }
 
 } // namespace ui

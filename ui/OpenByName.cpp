@@ -6,7 +6,7 @@
 
 namespace ui {
 
-void openByName(TfrmMain& window, const QString& file)
+void openByName(TfrmMain& window, const std::filesystem::path& file)
 {
     guarded([&] {
         if (!refuseIfNotWritable(&window, file)) window.openRom(file);

@@ -10,9 +10,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ui {
@@ -40,51 +42,49 @@ bool inOurGroups(uint group)
 
 // Judged by the permission bits that apply to us, like a read-only mark:
 // root, whom the system lets write anyway, is refused the same files.
-bool markedWritable(const QFileInfo& info)
+bool markedWritable(const struct stat& info)
 {
-    const auto permissions = info.permissions();
-    if (info.ownerId() == ::geteuid()) return permissions.testFlag(QFileDevice::WriteOwner);
-    if (inOurGroups(info.groupId())) return permissions.testFlag(QFileDevice::WriteGroup);
-    return permissions.testFlag(QFileDevice::WriteOther);
+    if (info.st_uid == ::geteuid()) return (info.st_mode & S_IWUSR) != 0;
+    if (inOurGroups(info.st_gid)) return (info.st_mode & S_IWGRP) != 0;
+    return (info.st_mode & S_IWOTH) != 0;
 }
 
 // Whether the system lets us write `path` whatever its permission bits say:
 // not on a read-only file system, not an immutable file. The reason when not.
-std::optional<QString> systemRefusesWriting(const QString& path)
+std::optional<QString> systemRefusesWriting(const std::filesystem::path& path)
 {
-    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0) return std::nullopt;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return std::nullopt;
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// The folder that a save of a missing `file` creates it in: where the chain of
-// links ends, if the name is a link whose file is gone.
-QString folderToCreateIn(const QFileInfo& info)
-{
-    const std::filesystem::path end = rom::endOfLinks(QFile::encodeName(info.absoluteFilePath()).toStdString());
-    return QFileInfo(QFile::decodeName(end.c_str())).absolutePath();
 }
 
 // Why a save could write `file` neither way, or nothing when it could. A file
 // that a rename cannot keep as it is gets written in place, so an existing
-// file needs only to be writable; a missing one needs a folder that takes it.
-std::optional<QString> whyNotWritable(const QString& file)
+// file needs only to be writable; a missing one needs a folder that takes it
+// (where the chain of links ends, if the name is a link whose file is gone).
+std::optional<QString> whyNotWritable(const std::filesystem::path& file)
 {
-    const QFileInfo info(file);
-    const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
-    if (info.exists()) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    if (error) absolute = file;
+    // Shown only: a name that is no UTF-8 shows with replacement characters.
+    const QString name = QDir::toNativeSeparators(QFile::decodeName(absolute.c_str()));
+    struct stat info {};
+    if (::stat(absolute.c_str(), &info) == 0) {
         if (!markedWritable(info)) return QStringLiteral("%1\nThe file is read-only.").arg(name);
-        if (const auto reason = systemRefusesWriting(info.absoluteFilePath())) {
+        if (const auto reason = systemRefusesWriting(absolute)) {
             return QStringLiteral("%1\nThe file cannot be written: %2.").arg(name, *reason);
         }
         return std::nullopt;
     }
     try {
-        const QFileInfo folder(folderToCreateIn(info));
-        if (folder.isDir() && markedWritable(folder) && !systemRefusesWriting(folder.absoluteFilePath())) {
+        const std::filesystem::path folder = rom::folderOf(rom::endOfLinks(absolute));
+        struct stat folderInfo {};
+        if (::stat(folder.c_str(), &folderInfo) == 0 && S_ISDIR(folderInfo.st_mode) && markedWritable(folderInfo) &&
+            !systemRefusesWriting(folder)) {
             return std::nullopt;
         }
-    } catch (const rom::FileError& error) {
-        return QStringLiteral("%1\n%2.").arg(name, QString::fromStdString(error.reason()));
+    } catch (const rom::FileError& failed) {
+        return QStringLiteral("%1\n%2.").arg(name, QString::fromStdString(failed.reason()));
     }
     return QStringLiteral("%1\nThe file does not exist and its folder cannot be written.").arg(name);
 }
@@ -101,11 +101,11 @@ std::optional<QString> OpenRomDialog::execute(QWidget* parent)
     const QFileInfo info(*chosen);
     folder_ = info.absolutePath();
     presetName_ = info.absoluteFilePath();
-    if (refuseIfNotWritable(parent, *chosen)) return std::nullopt;
+    if (refuseIfNotWritable(parent, QFile::encodeName(*chosen).toStdString())) return std::nullopt;
     return chosen;
 }
 
-bool refuseIfNotWritable(QWidget* parent, const QString& file)
+bool refuseIfNotWritable(QWidget* parent, const std::filesystem::path& file)
 {
     const auto reason = whyNotWritable(file);
     if (reason) prompts().refusal(parent, kRefusalCaption, *reason);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <optional>
 
 class QWidget;
@@ -24,6 +25,6 @@ private:
 
 // The dialog's refusal, for a file named elsewhere too: shows the "File is
 // not writable" box and returns true when a save could not replace `file`.
-bool refuseIfNotWritable(QWidget* parent, const QString& file);
+bool refuseIfNotWritable(QWidget* parent, const std::filesystem::path& file);
 
 } // namespace ui

@@ -77,12 +77,13 @@ QString offsetStatusText(rom::Offset offset)
     return QStringLiteral("Trade Data Offset: $") + QString::number(offset, 16).toUpper();
 }
 
-// The one local file a drag carries, if that is all it carries.
-std::optional<QString> droppedFile(const QMimeData* data)
+// The one local file a drag carries, if that is all it carries: its name
+// byte for byte, as the address encodes it, also when it is no UTF-8.
+std::optional<std::filesystem::path> droppedFile(const QMimeData* data)
 {
     const auto urls = data->urls();
     if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return std::nullopt;
-    return urls.constFirst().toLocalFile();
+    return QByteArray::fromPercentEncoding(urls.constFirst().path(QUrl::FullyEncoded).toLatin1()).toStdString();
 }
 
 } // namespace
@@ -224,14 +225,13 @@ void TfrmMain::dropEvent(QDropEvent* event)
 void TfrmMain::mnuOpenClick()
 {
     const auto chosen = OpenRomDialog1.execute(this);
-    if (chosen) openRom(*chosen);
+    if (chosen) openRom(QFile::encodeName(*chosen).toStdString());
 }
 
-void TfrmMain::openRom(const QString& fileName)
+void TfrmMain::openRom(const std::filesystem::path& file)
 {
     // Loaded aside first: a file that cannot be read leaves the image, the
     // release, the save target and the window as they were.
-    const std::filesystem::path file = QFile::encodeName(fileName).toStdString();
     rom::RomImage loaded;
     const rom::FileIdentity identity = loaded.load(file);
 

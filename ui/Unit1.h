@@ -42,9 +42,9 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // Loads and identifies `fileName` as "Open ROM..." does once the dialog has
+    // Loads and identifies `file` as "Open ROM..." does once the dialog has
     // chosen it. Failures are thrown for the caller's error guard.
-    void openRom(const QString& fileName);
+    void openRom(const std::filesystem::path& file);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -12,6 +12,8 @@ x_cleanup() {
   for ((i = ${#x_pids[@]} - 1; i >= 0; i--)); do
     pid=${x_pids[i]}
     kill "$pid" 2>/dev/null || true
+    # Bounded: what does not end on SIGTERM within 5 s is killed.
+    X_TIMEOUT=5 x_poll x_gone "$pid" || kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   [ -n "$x_workdir" ] && rm -rf "$x_workdir"
@@ -25,6 +27,17 @@ x_fail() {
     tail -n 20 "$x_workdir/xvfb.log" >&2
   fi
   exit 1
+}
+
+x_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# Every xdotool call is bounded too: an X server or window that stops
+# answering fails the test at the bound instead of hanging it.
+xdotool() {
+  local status=0
+  timeout 10 xdotool "$@" || status=$?
+  [ "$status" != 124 ] || x_fail "xdotool $* did not return within 10 s"
+  return "$status"
 }
 
 # Polls `$@` every 20 ms until it succeeds, for at most $X_TIMEOUT seconds.
@@ -49,7 +62,7 @@ x_start() {
   export DISPLAY=":$(head -n1 "$x_workdir/display")"
   unset QT_QPA_PLATFORM
   # Only a server that answers a client is ready for the program.
-  x_answers() { xdpyinfo >/dev/null 2>&1; }
+  x_answers() { timeout 5 xdpyinfo >/dev/null 2>&1; }
   x_poll x_answers || x_fail "Xvfb on $DISPLAY does not answer"
 }
 
@@ -70,7 +83,7 @@ x_window_gone() {
 
 # Gives window $1 the keyboard: with no window manager, nobody else does.
 x_focus() {
-  xdotool windowfocus --sync "$1"
+  timeout 10 xdotool windowfocus --sync "$1" || x_fail "window $1 did not take the focus within 10 s"
 }
 
 # Starts Kelvane ($1) in the work folder, opens $2 (a file there) through the

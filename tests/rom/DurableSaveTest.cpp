@@ -13,6 +13,8 @@
 #include <thread>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -156,8 +158,11 @@ TEST(DurableSave, AFailedSaveLeavesTheTargetAsItWas)
 }
 
 // A saving process killed at random moments must always leave the target
-// whole: byte for byte either the image before or the image after.
-TEST(DurableSave, AKilledSaveLeavesTheOldOrTheNewImage)
+// whole: byte for byte either the image before or the image after. The new
+// content has no name until it is whole, so a kill leaves nothing but in the
+// moment between its naming and the exchange; the next save of the file
+// removes what such a kill left.
+TEST(DurableSave, AKilledSaveLeavesTheOldOrTheNewImageAndNoTemporaryFile)
 {
     TempFolder folder;
     const auto target = folder / "red.gb";
@@ -170,6 +175,7 @@ TEST(DurableSave, AKilledSaveLeavesTheOldOrTheNewImage)
     std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
     constexpr int kKills = 200;
     int whole = 0;
+    int leftBehind = 0; // kills after which a temporary file was there
     for (int kill = 0; kill < kKills; ++kill) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -189,15 +195,38 @@ TEST(DurableSave, AKilledSaveLeavesTheOldOrTheNewImage)
         const bool isSecond = std::ranges::equal(onDisk, second.bytes());
         EXPECT_TRUE(isFirst || isSecond) << "after kill " << kill << " the file has " << onDisk.size() << " bytes";
         whole += (isFirst || isSecond) ? 1 : 0;
-
-        // A killed save may leave its temporary file; only the target matters.
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-            if (entry.path() != target) std::filesystem::remove(entry.path());
-        }
+        leftBehind += namesIn(folder.path()).size() > 1 ? 1 : 0;
     }
+    // What the kills left goes at the next save of the file; another file's
+    // temporary file, or a file merely named like one, stays.
+    writeFile(folder / ".blue.gb.kelvane-AbCdEf", {1});
+    writeFile(folder / ".red.gb.kelvane-AbCdEfG", {2});
+    first.save(target);
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{".blue.gb.kelvane-AbCdEf", ".red.gb.kelvane-AbCdEfG", "red.gb"}));
     RecordProperty("kills", kKills);
     RecordProperty("whole", whole);
-    std::printf("killed %d saves, the file was whole after %d\n", kKills, whole);
+    RecordProperty("left_behind", leftBehind);
+    std::printf("killed %d saves, the file was whole after %d, a temporary file was there after %d\n", kKills, whole,
+                leftBehind);
+}
+
+// A temporary file that a running save holds (locked) is not stale: a second
+// save of the same file leaves it alone.
+TEST(DurableSave, TheTemporaryFileOfARunningSaveIsLeftAlone)
+{
+    TempFolder folder;
+    const auto target = folder / "red.gb";
+    writeFile(target, makeBytes('R', 4096));
+    const auto running = folder / ".red.gb.kelvane-Run123";
+    writeFile(running, {3});
+    const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    writeFile(folder / ".red.gb.kelvane-Old123", {4});
+
+    makeImage('B', 4096).save(target);
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{".red.gb.kelvane-Run123", "red.gb"}));
+    ::close(held);
 }
 
 // A file-size limit (ulimit -f) stops the save with an ordinary error, not
@@ -233,7 +262,7 @@ std::optional<std::vector<std::string>> traceOneSave(const std::filesystem::path
     const auto trace = traceFolder / "trace";
     const auto ending = testchild::runProgram(
         {"strace", "-f", "-qq", "-s", "256", "-o", trace.string(), "-e",
-         "trace=openat,write,pwrite64,fsync,fdatasync,close,rename,renameat,renameat2,umask", KELVANE_SAVE_ONCE,
+         "trace=openat,write,pwrite64,fsync,fdatasync,close,rename,renameat,renameat2,umask,linkat,unlinkat", KELVANE_SAVE_ONCE,
          file.string(), "0x200", "0xAA"},
         // LeakSanitizer's check at exit cannot run under a tracer.
         [] { ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1); }, std::chrono::seconds(60));
@@ -272,9 +301,12 @@ std::string dump(const std::vector<std::string>& lines)
 } // namespace
 
 // Removing either fsync passes every other test: only the order of the
-// system calls shows it. The temporary file is written and synced before it
-// is renamed over the target, and the folder is synced after the rename.
-TEST(DurableSave, TheTemporaryFileIsSyncedBeforeTheRenameAndTheFolderAfter)
+// system calls shows it. The new content is written to an unnamed file
+// (O_TMPFILE) and synced, given a name only then, exchanged with the target
+// in one step (RENAME_EXCHANGE), the old file that came out removed, and the
+// folder synced after. Where the file system makes no unnamed file, the
+// temporary file is created under its name; the order is the same.
+TEST(DurableSave, TheTemporaryFileIsSyncedBeforeTheExchangeAndTheFolderAfter)
 {
     TempFolder folder;
     const auto file = folder / "red.gb";
@@ -285,21 +317,38 @@ TEST(DurableSave, TheTemporaryFileIsSyncedBeforeTheRenameAndTheFolderAfter)
     SCOPED_TRACE(dump(*lines));
 
     std::smatch match;
-    const std::size_t folderOpen = find(*lines, "openat\\(AT_FDCWD, \"" + folder.path().string() + "\", [^)]*O_DIRECTORY[^)]*\\) += (\\d+)", 0, &match);
+    // The load opens the file without waiting for a writer (a named pipe put
+    // in its place between the look and the open).
+    const std::size_t load = find(*lines, "openat\\(AT_FDCWD, \"" + file.string() + "\", O_RDONLY[^)]*\\) += \\d+", 0, &match);
+    ASSERT_LT(load, lines->size());
+    EXPECT_NE(match.str().find("O_NONBLOCK"), std::string::npos) << "the load's open may wait";
+
+    const std::size_t folderOpen = find(*lines, "openat\\(AT_FDCWD, \"" + folder.path().string() + "\", [^)]*O_DIRECTORY[^)]*\\) += (\\d+)", load, &match);
     ASSERT_LT(folderOpen, lines->size());
     const std::string folderFd = match[1];
-    const std::size_t temporaryOpen = find(*lines, "openat\\(" + folderFd + ", \"\\.red\\.gb\\.kelvane-\\w{6}\", [^)]*O_CREAT[^)]*\\) += (\\d+)", folderOpen, &match);
+    const std::string temporaryName = "\"\\.red\\.gb\\.kelvane-\\w{6}\"";
+    const std::size_t temporaryOpen = find(*lines, "openat\\(" + folderFd + ", (\"\\.\", [^)]*O_TMPFILE|" + temporaryName + ", [^)]*O_CREAT)[^)]*\\) += (\\d+)", folderOpen, &match);
     ASSERT_LT(temporaryOpen, lines->size());
-    const std::string temporaryFd = match[1];
+    const bool unnamed = match.str().find("O_TMPFILE") != std::string::npos;
+    const std::string temporaryFd = match[2];
 
-    const std::size_t rename = find(*lines, "renameat2?\\(" + folderFd + ", \"\\.red\\.gb\\.kelvane-\\w{6}\", " + folderFd + ", \"red\\.gb\"", temporaryOpen);
-    ASSERT_LT(rename, lines->size());
     const std::size_t firstWrite = find(*lines, "(^|\\s)write\\(" + temporaryFd + ", ", temporaryOpen);
     const std::size_t sync = find(*lines, "fsync\\(" + temporaryFd + "\\)", temporaryOpen);
     EXPECT_LT(firstWrite, sync) << "the temporary file is synced after it is written";
     EXPECT_EQ(find(*lines, "(^|\\s)write\\(" + temporaryFd + ", ", sync), lines->size()) << "nothing written after its sync";
-    EXPECT_LT(sync, rename) << "the temporary file is synced before the rename";
-    EXPECT_LT(find(*lines, "fsync\\(" + folderFd + "\\)", rename), lines->size()) << "the folder is synced after the rename";
+    std::size_t named = temporaryOpen;
+    if (unnamed) {
+        named = find(*lines, "linkat\\(.*, " + folderFd + ", " + temporaryName, temporaryOpen);
+        ASSERT_LT(named, lines->size()) << "the unnamed file is given a name";
+        EXPECT_LT(sync, named) << "it is named only once it is synced";
+    }
+    const std::size_t exchange = find(*lines, "renameat2\\(" + folderFd + ", " + temporaryName + ", " + folderFd + ", \"red\\.gb\", RENAME_EXCHANGE\\) += 0", named);
+    ASSERT_LT(exchange, lines->size()) << "the two names are exchanged in one step";
+    EXPECT_LT(sync, exchange) << "the temporary file is synced before the exchange";
+    const std::size_t removed = find(*lines, "unlinkat\\(" + folderFd + ", " + temporaryName + ", 0\\) += 0", exchange);
+    EXPECT_LT(removed, lines->size()) << "the old file is removed after the exchange";
+    EXPECT_LT(find(*lines, "fsync\\(" + folderFd + "\\)", exchange), lines->size()) << "the folder is synced after the exchange";
+    EXPECT_EQ(find(*lines, "renameat\\(|rename\\("), lines->size()) << "no plain rename, which could replace another file";
     EXPECT_EQ(find(*lines, "umask\\("), lines->size()) << "the umask, shared by every thread, is left alone";
 }
 

@@ -11,10 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -138,4 +144,66 @@ TEST(HostileFile, ACartridgeOfTheLargestSizeLoads)
     const rom::FileIdentity identity = image.load(file);
     EXPECT_EQ(static_cast<std::size_t>(image.size()), rom::kLargestRomSize);
     EXPECT_EQ(identity.size, static_cast<std::int64_t>(rom::kLargestRomSize));
+}
+
+// A file of 8 MiB less 16 bytes when it is looked at and opened, which
+// another program grows by 32 bytes just before the first read: read on to
+// its real end, it would hold more than any cartridge, and it is refused.
+// The growth is timed with fanotify's permission event for the read, which
+// holds the read until it is answered (root only).
+TEST(HostileFile, ASourceGrowingPast8MiBDuringTheReadIsRefused)
+{
+    TempFolder folder;
+    const auto file = sparseFile(folder / "growing.gb", static_cast<off_t>(rom::kLargestRomSize - 16));
+    const int watch = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+    if (watch < 0) GTEST_SKIP() << "fanotify's permission events are not available here: " << std::strerror(errno);
+    if (::fanotify_mark(watch, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, file.c_str()) != 0) {
+        const int error = errno;
+        ::close(watch);
+        GTEST_SKIP() << "fanotify cannot watch reads here: " << std::strerror(error);
+    }
+    const int appender = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(appender, 0);
+
+    // Answers every read of the file, growing the file before the first.
+    std::atomic<bool> loaded = false;
+    std::thread grower([&] {
+        bool grown = false;
+        while (!loaded) {
+            pollfd ready{watch, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0) continue;
+            alignas(fanotify_event_metadata) char buffer[4096];
+            const ssize_t got = ::read(watch, buffer, sizeof buffer);
+            if (got <= 0) return;
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = got; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (!grown) {
+                    const char more[32] = {};
+                    grown = ::write(appender, more, sizeof more) == static_cast<ssize_t>(sizeof more);
+                }
+                const fanotify_response allow{event->fd, FAN_ALLOW};
+                ::write(watch, &allow, sizeof allow);
+                if (event->fd >= 0) ::close(event->fd);
+            }
+        }
+    });
+
+    const auto ending = testchild::runChild([&] {
+        rom::RomImage image;
+        try {
+            image.load(file);
+        } catch (const rom::FileError& error) {
+            std::fputs(error.what(), stdout);
+            return 0;
+        }
+        std::printf("loaded %d bytes", image.size());
+        return 1;
+    });
+    loaded = true;
+    grower.join();
+    ::close(watch);
+    ::close(appender);
+    ASSERT_FALSE(ending.timedOut) << "still loading after 10 s";
+    EXPECT_EQ(ending.output,
+              rom::FileError("read", file, "It grew past 8 MiB, the largest Game Boy cartridge, while it was read").what());
 }

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace testimages;
@@ -96,6 +99,15 @@ const Layout kLayouts[] = {
          setOwner(place / "rom.gb", saver, group);
          setOwner(place, saver, group);
      }},
+    // Masking the bits with 0777 would lose these two.
+    {"own_file_with_set_group_and_sticky_bits", false, false, false,
+     [](const fs::path& place, uid_t saver, gid_t group) {
+         fs::create_directory(place);
+         writeFile(place / "rom.gb", makeBytes('R', 64 * 1024));
+         setOwner(place / "rom.gb", saver, group);
+         ::chmod((place / "rom.gb").c_str(), 03664);
+         setOwner(place, saver, group);
+     }},
     {"writable_file_in_a_read_only_folder", false, false, true,
      [](const fs::path& place, uid_t saver, gid_t group) {
          fs::create_directory(place);
@@ -176,4 +188,71 @@ TEST(KeepFile, AnInPlaceSaveOfAFileWhoseSizeChangedWritesNothing)
     }
     EXPECT_EQ(readFile(file), cut);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
+}
+
+namespace {
+
+// A POSIX ACL as the kernel stores it in system.posix_acl_access: the owner
+// rw-, the user nobody rw-, the owning group r--, the mask rw-, others r--.
+// Without it the mode's group bits (the mask, rw-) would give the owning
+// group write access.
+std::string aclGivingNobodyWrite()
+{
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+    const Entry entries[] = {{0x01, 6, kNoId}, {0x02, 6, kSaver}, {0x04, 4, kNoId}, {0x10, 6, kNoId}, {0x20, 4, kNoId}};
+    const std::uint32_t version = 2;
+    std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
+    acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return acl;
+}
+
+std::string attributeOf(const fs::path& file, const char* name)
+{
+    std::string value(4096, '\0');
+    const ssize_t got = ::getxattr(file.c_str(), name, value.data(), value.size());
+    if (got < 0) return "(none: " + std::string(std::strerror(errno)) + ")";
+    value.resize(static_cast<std::size_t>(got));
+    return value;
+}
+
+} // namespace
+
+// A file with an extended attribute and an ACL is replaced by a rename as
+// usual, and the new file has both, with the same permission bits.
+TEST(KeepFile, ExtendedAttributesAndTheAclAreKept)
+{
+    TempFolder folder;
+    const auto file = folder / "rom.gb";
+    writeFile(file, makeBytes('R', 64 * 1024));
+    const std::string comment = "a ROM with a note";
+    if (::setxattr(file.c_str(), "user.kelvane.note", comment.data(), comment.size(), 0) != 0) {
+        if (errno == ENOTSUP) GTEST_SKIP() << "this file system refuses user extended attributes";
+        FAIL() << "could not set the attribute: " << std::strerror(errno);
+    }
+    const std::string acl = aclGivingNobodyWrite();
+    if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        if (errno == ENOTSUP) GTEST_SKIP() << "this file system refuses ACLs";
+        FAIL() << "could not set the ACL: " << std::strerror(errno);
+    }
+    const std::string aclAsStored = attributeOf(file, "system.posix_acl_access");
+    const struct stat was = statOf(file);
+    ASSERT_EQ(was.st_mode & 07777, 0664u) << "the mask shows as the group's bits";
+
+    rom::RomImage image;
+    const auto opened = image.load(file);
+    image.writeByte(kEdited, 0xAA);
+    image.save(file, opened);
+
+    const struct stat is = statOf(file);
+    EXPECT_NE(is.st_ino, was.st_ino) << "replaced by a rename";
+    EXPECT_EQ(readFile(file)[kEdited], 0xAA);
+    EXPECT_EQ(is.st_mode, was.st_mode);
+    EXPECT_EQ(attributeOf(file, "user.kelvane.note"), comment);
+    EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), aclAsStored);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }

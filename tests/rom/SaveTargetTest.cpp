@@ -8,7 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <map>
+#include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <stdio.h>
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -241,4 +249,148 @@ TEST(SaveTarget, NamesOfTheLongestLengthSave)
         EXPECT_EQ(readFile(folder / name), rom.after());
         EXPECT_EQ(snapshot(folder.path()).size(), 1u);
     }
+}
+
+// "kelvane link/rom.gb" with link -> a; link re-pointed to b; a save. The
+// name now leads into b: nothing is written there, whether b holds a file of
+// that name or not, and a/rom.gb stays as it was.
+TEST(SaveTarget, AFolderLinkRePointedSinceTheOpenIsNotWritten)
+{
+    for (const bool otherHasTheName : {false, true}) {
+        SCOPED_TRACE(otherHasTheName ? "b holds a rom.gb" : "b holds no rom.gb");
+        TempFolder folder;
+        fs::create_directory(folder / "a");
+        fs::create_directory(folder / "b");
+        if (otherHasTheName) writeFile(folder / "b" / "rom.gb", makeBytes('B', 64 * 1024));
+        fs::create_symlink("a", folder / "link");
+        OpenedRom rom(folder / "link" / "rom.gb");
+        fs::remove(folder / "link");
+        fs::create_symlink("b", folder / "link");
+        EXPECT_EQ(rom::compareWithOpened(folder / "link" / "rom.gb", rom.identity), rom::OnDisk::OtherFolder);
+        const auto before = snapshot(folder.path());
+
+        try {
+            rom.image.save(folder / "link" / "rom.gb", rom.identity);
+            ADD_FAILURE() << "the save went ahead";
+        } catch (const rom::FileError& error) {
+            EXPECT_EQ(error.reason(), "Its name now leads to another folder than when it was opened, so nothing was written");
+        }
+        EXPECT_EQ(snapshot(folder.path()), before);
+        EXPECT_EQ(readFile(folder / "a" / "rom.gb"), rom.before);
+    }
+}
+
+TEST(SaveTarget, TellsALinkSwappedInFromAFileRenamedOverIt)
+{
+    TempFolder folder;
+    const auto file = folder / "rom.gb";
+    OpenedRom rom(file);
+    writeFile(folder / "other.gb", rom.before);
+    fs::rename(folder / "other.gb", file);
+    rom::FileIdentity now;
+    EXPECT_EQ(rom::compareWithOpened(file, rom.identity, &now), rom::OnDisk::Replaced);
+    EXPECT_FALSE(now.sameFileAs(rom.identity));
+    // The new file, saved over as that file: its name and its links stay.
+    const auto saved = rom.image.save(file, now);
+    EXPECT_EQ(readFile(file), rom.after());
+    EXPECT_EQ(rom::compareWithOpened(file, saved), rom::OnDisk::Unchanged);
+
+    writeFile(folder / "victim.txt", {'k', 'e', 'e', 'p'});
+    fs::remove(file);
+    fs::create_symlink("victim.txt", file);
+    EXPECT_EQ(rom::compareWithOpened(file, saved), rom::OnDisk::Taken);
+}
+
+// Dropping the nanoseconds from the comparison would take this rewrite, the
+// same size, for no change at all.
+TEST(SaveTarget, AModificationTimeDifferingOnlyInNanosecondsIsAChange)
+{
+    TempFolder folder;
+    const auto file = folder / "rom.gb";
+    writeFile(file, makeBytes('R', 4096));
+    const timespec opened[2] = {{1'000'000'000, 100}, {1'000'000'000, 100}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), opened, 0), 0);
+    const rom::FileIdentity identity = RomImage().load(file);
+    ASSERT_EQ(identity.modifiedNanoseconds, 100);
+
+    auto rewritten = makeBytes('R', 4096);
+    rewritten[0x300] ^= 1;
+    writeFile(file, rewritten);
+    const timespec later[2] = {{1'000'000'000, 200}, {1'000'000'000, 200}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+    EXPECT_EQ(rom::compareWithOpened(file, identity), rom::OnDisk::Changed);
+}
+
+// The system follows 40 links and no more; so does the save ("<" for "<="
+// would refuse this chain).
+TEST(SaveTarget, AChainOfFortyLinksSavesThrough)
+{
+    TempFolder folder;
+    constexpr int kLinks = 40;
+    for (int link = 0; link < kLinks; ++link) {
+        const std::string target = link + 1 < kLinks ? "l" + std::to_string(link + 1) : "rom.gb";
+        fs::create_symlink(target, folder / ("l" + std::to_string(link)));
+    }
+    OpenedRom rom(folder / "l0");
+    rom.image.save(folder / "l0", rom.identity);
+    EXPECT_EQ(readFile(folder / "rom.gb"), rom.after());
+    for (int link = 0; link < kLinks; ++link) EXPECT_TRUE(fs::is_symlink(folder / ("l" + std::to_string(link))));
+}
+
+// Another program swaps the opened file's name with a second file's again
+// and again (renameat2 RENAME_EXCHANGE), for a bounded time, while the file
+// is saved over and over. A save replaces the opened file or nothing: the
+// second file's content is never lost.
+TEST(SaveTarget, ASwapRacingTheSaveNeverReplacesAnotherFile)
+{
+    TempFolder folder;
+    const auto file = folder / "rom.gb";
+    const auto other = folder / "other.gb";
+    OpenedRom rom(file);
+    const Bytes kept = makeBytes('K', 64 * 1024);
+    writeFile(other, kept);
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> swaps = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    std::thread swapper([&] {
+        // At uneven moments, so that the swaps fall everywhere in the save.
+        std::mt19937 random(20261215);
+        std::uniform_int_distribution<int> pause(0, 200);
+        while (!stop && std::chrono::steady_clock::now() < deadline) {
+            if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+            std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        }
+    });
+    int saved = 0;
+    int refused = 0;
+    rom::FileIdentity opened = rom.identity;
+    for (int save = 0; std::chrono::steady_clock::now() < deadline; ++save) {
+        rom.image.writeByte(kEdited, static_cast<std::uint8_t>(save));
+        try {
+            opened = rom.image.save(file, opened);
+            ++saved;
+        } catch (const rom::FileError& error) {
+            ++refused;
+            EXPECT_TRUE(error.reason().starts_with("Another file")) << error.reason();
+            std::this_thread::sleep_for(std::chrono::microseconds(100)); // until the next swap
+        }
+    }
+    stop = true;
+    swapper.join();
+    std::printf("%d swaps; %d saves went ahead, %d were refused\n", swaps.load(), saved, refused);
+
+    // Two files: the second file's content, and a ROM (as opened or as saved).
+    const auto entries = snapshot(folder.path());
+    ASSERT_EQ(entries.size(), 2u);
+    const std::string keptText(kept.begin(), kept.end());
+    const int keptCount = static_cast<int>(std::ranges::count_if(entries, [&](const auto& e) { return e.second == keptText; }));
+    EXPECT_EQ(keptCount, 1) << "the second file was replaced";
+    for (const auto& [name, content] : entries) {
+        if (content == keptText) continue;
+        Bytes bytes(content.begin(), content.end());
+        bytes[kEdited] = rom.before[kEdited];
+        EXPECT_EQ(bytes, rom.before) << name << " is no version of the ROM";
+    }
+    EXPECT_GT(saved, 0);
 }

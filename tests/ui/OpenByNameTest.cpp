@@ -20,7 +20,12 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +35,34 @@ const QString kRedPanel = QStringLiteral("Pok\u00e9mon Red");
 const QString kNoRomPanel = QStringLiteral("No ROM Loaded");
 
 QString path(const fs::path& file) { return QString::fromStdString(file.string()); }
+
+// The start as main makes it: the command line read, then the windows,
+// unless the command line ends the program first.
+app::CommandLine start(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all{"/usr/bin/kelvane"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const app::CommandLine line = app::readCommandLine(all);
+    if (!line.exitCode) app::startUp(line);
+    return line;
+}
+
+// A file:// address of `file`, every byte but letters, digits and "/._-"
+// percent-encoded, as file managers write them.
+std::string addressOf(const fs::path& file)
+{
+    std::string address = "file://";
+    for (const char c : file.native()) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-", c)) {
+            address += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            address += escaped;
+        }
+    }
+    return address;
+}
 
 template <typename Control>
 Control* control(const char* name)
@@ -70,6 +103,7 @@ class OpenByNameTest : public QObject {
     void writeFiles()
     {
         testimages::writeFile(*folder_ / "red.gb", traderoms::makeTradeRom('R'));
+        testimages::writeFile(*folder_ / "bad\xff\xfe name.gb", traderoms::makeTradeRom('R'));
         testimages::writeFile(*folder_ / "no-rom.gb", testimages::makeBytes('X'));
         testimages::writeFile(*folder_ / "read-only.gb", traderoms::makeTradeRom('R'));
         fs::permissions(*folder_ / "read-only.gb", fs::perms::owner_read);
@@ -94,37 +128,42 @@ private slots:
     void namedFileOpensAsTheOpenCommandOpensIt_data()
     {
         QTest::addColumn<QString>("way");
-        QTest::addColumn<QString>("file"); // in the fresh folder
+        QTest::addColumn<QByteArray>("file"); // in the fresh folder, its name's bytes
         QTest::addColumn<QString>("box");  // the kind of box shown, if any
         QTest::addColumn<QString>("gamePanel");
-        for (const QString& way : {QStringLiteral("command line"), QStringLiteral("drop")}) {
+        for (const QString& way : {QStringLiteral("command line"), QStringLiteral("command line after --"),
+                                   QStringLiteral("file:// address"), QStringLiteral("drop")}) {
             const auto row = [&](const char* what) -> QTestData& {
                 return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(what), way)));
             };
-            row("a ROM") << way << "red.gb" << "" << kRedPanel;
-            row("a file that is no ROM") << way << "no-rom.gb" << "warning" << "Invalid ROM";
-            row("a missing file") << way << "missing.gb" << "error" << kNoRomPanel;
-            row("a folder") << way << "folder.gb" << "error" << kNoRomPanel;
-            row("a read-only file") << way << "read-only.gb" << "refusal" << kNoRomPanel;
+            row("a ROM") << way << QByteArray("red.gb") << "" << kRedPanel;
+            row("a name that is no UTF-8") << way << QByteArray("bad\xff\xfe name.gb") << "" << kRedPanel;
+            row("a file that is no ROM") << way << QByteArray("no-rom.gb") << "warning" << "Invalid ROM";
+            row("a missing file") << way << QByteArray("missing.gb") << "error" << kNoRomPanel;
+            row("a folder") << way << QByteArray("folder.gb") << "error" << kNoRomPanel;
+            row("a read-only file") << way << QByteArray("read-only.gb") << "refusal" << kNoRomPanel;
         }
     }
     void namedFileOpensAsTheOpenCommandOpensIt()
     {
         QFETCH(QString, way);
-        QFETCH(QString, file);
+        QFETCH(QByteArray, file);
         QFETCH(QString, box);
         QFETCH(QString, gamePanel);
         const fs::path named = *folder_ / file.toStdString();
 
-        if (way == u"command line") {
-            const auto line = app::startUp({QStringLiteral("kelvane"), path(named)});
-            QVERIFY(!line.exitCode);
-            QVERIFY(line.standardError.isEmpty());
-        } else {
-            app::startUp({QStringLiteral("kelvane")});
+        if (way == u"drop") {
+            start({});
             QMimeData data;
-            data.setUrls({QUrl::fromLocalFile(path(named))});
+            data.setUrls({QUrl::fromEncoded(QByteArray::fromStdString(addressOf(named)))});
             QVERIFY(dropOnMainWindow(data));
+        } else {
+            const std::vector<std::string> arguments = way == u"command line" ? std::vector<std::string>{named}
+                                                     : way == u"file:// address" ? std::vector<std::string>{addressOf(named)}
+                                                                                 : std::vector<std::string>{"--", named};
+            const auto line = start(arguments);
+            QVERIFY(!line.exitCode);
+            QVERIFY(line.standardError.empty());
         }
 
         QVERIFY(frmMain && frmMain->isVisible());
@@ -171,7 +210,7 @@ private slots:
         for (QUrl& url : urls) {
             if (url.isLocalFile()) url = QUrl::fromLocalFile(path(*folder_ / url.toLocalFile().toStdString()));
         }
-        app::startUp({QStringLiteral("kelvane")});
+        start({});
         QMimeData data;
         if (!urls.isEmpty()) data.setUrls(urls);
         if (!text.isEmpty()) data.setText(path(*folder_ / text.toStdString()));
@@ -186,7 +225,7 @@ private slots:
     // the window may, or a ROM dropped on the nickname box would type its name.
     void dropsAnywhereOnTheWindowReachTheWindow()
     {
-        app::startUp({QStringLiteral("kelvane")});
+        start({});
         QVERIFY(frmMain->acceptDrops());
         for (const QWidget* child : frmMain->findChildren<QWidget*>()) {
             QVERIFY2(!child->acceptDrops(), qPrintable(child->objectName()));
@@ -197,10 +236,16 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("standardError"); // a line it must hold
-        QTest::newRow("two arguments") << QStringList{"red.gb", "blue.gb"} << 2 << "Usage: kelvane [FILE]";
-        QTest::newRow("an unknown option") << QStringList{"--fast"} << 2 << "Usage: kelvane [FILE]";
-        QTest::newRow("an option and a file") << QStringList{"-x", "red.gb"} << 2 << "Usage: kelvane [FILE]";
+        QTest::addColumn<QString>("standardError"); // its first line
+        QTest::newRow("two arguments") << QStringList{"red.gb", "blue.gb"} << 2 << "kelvane: one ROM at a time, 2 were named.";
+        QTest::newRow("an unknown option") << QStringList{"--fast"} << 2 << "kelvane: Unknown option 'fast'.";
+        QTest::newRow("an option and a file") << QStringList{"-x", "red.gb"} << 2 << "kelvane: Unknown option 'x'.";
+        QTest::newRow("a file after --, one before") << QStringList{"red.gb", "--", "-x"} << 2
+                                                     << "kelvane: one ROM at a time, 2 were named.";
+        QTest::newRow("Qt's option without its value") << QStringList{"-platform"} << 2
+                                                        << "kelvane: Missing value after '-platform'.";
+        QTest::newRow("an address of another host") << QStringList{"file://example.org/red.gb"} << 2
+                                                     << "kelvane: 'file://example.org/red.gb' names no local file.";
         QTest::newRow("--help") << QStringList{"--help"} << 0 << "";
         QTest::newRow("--help-all") << QStringList{"--help-all"} << 0 << "";
         QTest::newRow("--version") << QStringList{"--version"} << 0 << "";
@@ -210,27 +255,59 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, standardError);
-        const auto line = app::startUp(QStringList{QStringLiteral("/usr/bin/kelvane")} + arguments);
+        std::vector<std::string> words;
+        for (const QString& argument : arguments) words.push_back(argument.toStdString());
+        const auto line = start(words);
 
         QCOMPARE(line.exitCode, std::optional<int>(exitCode));
         QVERIFY(!frmMain);
         QVERIFY(prompts_->boxes.empty());
+        const QString output = QString::fromStdString(line.standardOutput);
+        const QString error = QString::fromStdString(line.standardError);
         if (exitCode != 0) {
-            QVERIFY2(line.standardError.split(u'\n').contains(standardError), qPrintable(line.standardError));
-            QVERIFY(line.standardOutput.isEmpty());
+            QCOMPARE(error, standardError + "\nUsage: kelvane [FILE]\nTry 'kelvane --help' for more information.\n");
+            QVERIFY(output.isEmpty());
             return;
         }
-        QVERIFY(line.standardError.isEmpty());
-        QVERIFY(line.standardOutput.endsWith(u'\n'));
+        QVERIFY(error.isEmpty());
+        QVERIFY(output.endsWith(u'\n'));
         if (arguments[0].startsWith(u"--help")) {
-            for (const char* mentioned : {"[FILE]", "--help", "--version"})
-                QVERIFY2(line.standardOutput.contains(QLatin1String(mentioned)), mentioned);
+            QVERIFY2(output.startsWith(QStringLiteral("Usage: kelvane [options] [FILE]\n")), qPrintable(output));
+            for (const char* mentioned : {"--help", "--version", "FILE "})
+                QVERIFY2(output.contains(QLatin1String(mentioned)), mentioned);
         } else {
             // The version the about window shows, "Kelvane v1.0.1".
             TfrmAbout about;
             QString shown = about.findChild<QLabel*>(QStringLiteral("Label1"))->text();
-            QCOMPARE(line.standardOutput, shown.replace(QStringLiteral(" v"), QStringLiteral(" ")) + u'\n');
+            QCOMPARE(output, shown.replace(QStringLiteral(" v"), QStringLiteral(" ")) + u'\n');
         }
+    }
+
+    // Qt reads its own options (and their values) before "--" only; after it
+    // every argument is a file, even one named like a Qt option.
+    void qtReadsOnlyWhatComesBeforeTwoDashes_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("qtArguments"); // the program's name included
+        QTest::newRow("a file named like Qt's option") << QStringList{"--", "-reverse"} << "-reverse" << 1;
+        QTest::newRow("Qt's options, then a file") << QStringList{"-platform", "offscreen", "-reverse", "red.gb"} << "red.gb" << 5;
+        QTest::newRow("Qt's options with two dashes") << QStringList{"--style", "fusion", "--", "--"} << "--" << 3;
+        QTest::newRow("a lone dash") << QStringList{"-"} << "-" << 2;
+        QTest::newRow("an address with spaces") << QStringList{"file:///roms/red%20one.gb"} << "/roms/red one.gb" << 2;
+        QTest::newRow("an address after --") << QStringList{"--", "file:red.gb"} << "file:red.gb" << 1;
+    }
+    void qtReadsOnlyWhatComesBeforeTwoDashes()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        QFETCH(int, qtArguments);
+        std::vector<std::string> words{"kelvane"};
+        for (const QString& argument : arguments) words.push_back(argument.toStdString());
+        const auto line = app::readCommandLine(words);
+        QVERIFY2(!line.exitCode, line.standardError.c_str());
+        QCOMPARE(line.file, std::optional<fs::path>(file.toStdString()));
+        QCOMPARE(line.qtArgumentCount, qtArguments);
     }
 };
 

@@ -2,6 +2,7 @@
 // file another program wrote since the open, a name swapped for a link to
 // another file, a named pipe chosen in the open dialog.
 #include "MainWindowFixture.h"
+#include "NicknameCodec.h"
 #include "ScriptedPrompts.h"
 #include "TestImages.h"
 #include "TradeRoms.h"
@@ -108,6 +109,72 @@ private slots:
             editAndSave();
             QCOMPARE(boxKinds(), (QStringList{"question", "information", "information"}));
         }
+        QCOMPARE(namesInFolder(), std::vector<std::string>{"red.gb"});
+    }
+
+    // Another program saved the file its own way: a new file renamed over the
+    // name, with its own permission bits and a second name.
+    void aFileReplacedOnDiskIsOverwrittenOnlyAfterYes_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes overwrites the new file") << true;
+        QTest::newRow("No writes nothing and keeps the edit") << false;
+    }
+    void aFileReplacedOnDiskIsOverwrittenOnlyAfterYes()
+    {
+        QFETCH(bool, yes);
+        const Bytes before = traderoms::makeTradeRom('R');
+        const auto file = writeRom("red.gb", before);
+        open(file);
+        const Bytes replacement = writeAsAnotherProgram(*folder_ / "new.gb", before, 0x150);
+        ::chmod((*folder_ / "new.gb").c_str(), 0640);
+        fs::create_hard_link(*folder_ / "new.gb", *folder_ / "backup.gb");
+        fs::rename(*folder_ / "new.gb", file);
+        prompts_->questionAnswer = yes;
+        editAndSave();
+
+        QCOMPARE(boxKinds(), yes ? (QStringList{"question", "information"}) : QStringList{"question"});
+        QCOMPARE(prompts_->boxes[0].caption, QStringLiteral("File replaced on disk"));
+        QCOMPARE(prompts_->boxes[0].text,
+                 path(file) + "\nwas replaced by another program since it was opened.\nOverwrite it with the edited ROM?");
+        QCOMPARE(namesInFolder(), (std::vector<std::string>{"backup.gb", "red.gb"}));
+        QCOMPARE(control<QLineEdit>("txtNickname")->text(), QStringLiteral("SAFE"));
+        if (!yes) {
+            QCOMPARE(testimages::readFile(file), replacement);
+            return;
+        }
+        // The new file itself was written: its bits and its other name stay.
+        const Bytes after = testimages::readFile(file);
+        QCOMPARE(testimages::readFile(*folder_ / "backup.gb"), after);
+        QCOMPARE(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        const auto [first, last] = firstRecord();
+        // The ROM as the window holds it, the edited record written.
+        QVERIFY(!std::equal(after.begin() + first, after.begin() + last, before.begin() + first));
+        QVERIFY(std::equal(after.begin(), after.begin() + first, before.begin()));
+        QVERIFY(std::equal(after.begin() + last, after.end(), before.begin() + last));
+        editAndSave();
+        QCOMPARE(boxKinds(), (QStringList{"question", "information", "information"}));
+    }
+
+    // Two windows on one file: the first's save gives the name a new file;
+    // the second window asks, then saves its edits there.
+    void aSecondWindowSavesAfterTheFirstOnceAsked()
+    {
+        const auto file = writeRom("red.gb", traderoms::makeTradeRom('R'));
+        open(file);
+        TfrmMain second;
+        prompts_->chosenFiles.push_back(path(file));
+        second.findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
+        editAndSave();
+        prompts_->questionAnswer = true;
+        second.findChild<QLineEdit*>(QStringLiteral("txtNickname"))->setText(QStringLiteral("SECOND"));
+        second.findChild<QAction*>(QStringLiteral("mnuSave"))->trigger();
+
+        QCOMPARE(boxKinds(), (QStringList{"information", "question", "information"}));
+        QCOMPARE(prompts_->boxes[1].caption, QStringLiteral("File replaced on disk"));
+        rom::RomImage saved;
+        saved.load(file);
+        QCOMPARE(rom::readNickname(saved, rom::englishRelease(rom::Game::Red), firstRecord().first), std::string("SECOND"));
         QCOMPARE(namesInFolder(), std::vector<std::string>{"red.gb"});
     }
 
