@@ -2,13 +2,14 @@
 // baseline measured in the same run: loading against a plain read of the
 // file, the durable save against a plain write + fsync + rename, and showing
 // or saving a trade against a raw copy of the record's bytes.
-#include "GameIdentity.h"
 #include "HeapCounter.h"
 #include "NicknameCodec.h"
 #include "RatioReport.h"
+#include "ReleaseFacts.h"
 #include "Release.h"
 #include "RomImage.h"
 #include "SpeciesTable.h"
+#include "TradeEdit.h"
 #include "TradeRecords.h"
 
 #include <benchmark/benchmark.h>
@@ -37,53 +38,28 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kOneMiB = 1 << 20;
-constexpr int kSlotsPerTable = 10;
 
 [[noreturn]] void failed(const std::string& what)
 {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-const rom::Release& releaseOf(rom::Language language)
-{
-    for (const rom::Release& release : rom::knownReleases()) {
-        if (release.language == language && release.game == rom::Game::Red) return release;
-    }
-    throw std::logic_error("no such release");
-}
-
-const rom::Release& englishRed() { return releaseOf(rom::Language::English); }
-const rom::Release& frenchRed() { return releaseOf(rom::Language::French); }
-
 enum class Names { Terminated, Unterminated };
 
-// A Red-shaped image of the release: a byte pattern, 'R' at the
-// identification byte, and a trade in all ten records of the release's
-// table, so that the table alone names the release. With unterminated names
-// no terminator follows the table at all: a reader not bounded by the box
-// would run on to the end of the image.
-std::vector<std::uint8_t> makeImageBytes(std::size_t size, const rom::Release& release,
-                                         Names names = Names::Terminated)
+// An image of the release from its facts, `size` bytes long. With
+// unterminated names no terminator follows the table at all: a reader not
+// bounded by the box would run on to the end of the image.
+std::vector<std::uint8_t> makeImageBytes(std::size_t size, const std::string& label, Names names = Names::Terminated)
 {
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    bytes[rom::kIdentificationByte] = 'R';
+    const facts::ReleaseFacts& facts = facts::find(label);
+    std::vector<std::uint8_t> bytes = facts::makeImage(facts, size);
     if (names == Names::Unterminated) {
-        std::replace(bytes.begin() + release.tableOffset, bytes.end(), rom::kTerminator, std::uint8_t{0x80});
+        std::replace(bytes.begin() + facts.tableOffset, bytes.end(), rom::kTerminator, std::uint8_t{0x80});
     }
-    rom::RomImage image(std::move(bytes));
-    const std::string_view name = release.language == rom::Language::English ? "Mr Mime" : "Zo\u00e9";
-    const auto codes = rom::encodeNickname(release, name);
-    for (int slot = 0; slot < kSlotsPerTable; ++slot) {
-        const rom::Offset record = rom::recordOffset(release, {"", slot});
-        rom::writeTrade(image, record, release.layout, rom::speciesIndexToCode(2 * slot + 1),
-                        rom::speciesIndexToCode(2 * slot + 2), codes);
-        for (rom::Offset i = 0; names == Names::Unterminated && i < release.layout.nameField; ++i) {
-            image.writeByte(record + rom::kNicknameByte + i, static_cast<std::uint8_t>(0x80 + i));
-        }
+    if (rom::identifyRelease(rom::RomImage(bytes)) != &facts::release(facts)) {
+        throw std::logic_error("the bench image names another release");
     }
-    if (rom::identifyRelease(image) != &release) throw std::logic_error("the bench image names another release");
-    return {image.bytes().begin(), image.bytes().end()};
+    return bytes;
 }
 
 // The folder the benchmarks read and write in, inside the current folder so
@@ -244,18 +220,19 @@ void copyRecordOut(benchmark::State& state, const rom::RomImage& image, const ro
     }
 }
 
-// What the save command does before writing the file: trim and encode the
-// typed nickname, turn both selections into codes and write the record.
+// What the save command does before writing the file: the edit of the
+// trade as shown into the species picked and the name typed, written into
+// the image.
 void saveTrade(benchmark::State& state, rom::RomImage image, const rom::Release* release, std::string typed)
 {
     const auto locations = rom::tradeLocations(release->game);
     std::size_t row = 0;
     for (auto _ : state) {
-        const std::string trimmed = rom::trimNickname(typed);
-        const std::optional<rom::NicknameCodes> codes = rom::encodeNickname(*release, trimmed);
-        rom::writeTrade(image, rom::recordOffset(*release, locations[row]), release->layout,
-                        rom::speciesIndexToCode(122), rom::speciesIndexToCode(25), codes);
-        benchmark::DoNotOptimize(trimmed.data());
+        const rom::Offset record = rom::recordOffset(*release, locations[row]);
+        const rom::TradeView shown{1, 2, "AB"};
+        const rom::TradeEdit edit(*release, image, record, shown, {122, 25, typed});
+        edit.apply(image);
+        benchmark::DoNotOptimize(edit.writes().data());
         row = (row + 1) % locations.size();
     }
     benchmark::DoNotOptimize(image.bytes().data());
@@ -309,8 +286,8 @@ int main(int argc, char** argv)
             std::string name;
             std::vector<std::uint8_t> bytes;
         };
-        const std::vector<Size> sizes{{"1MiB", makeImageBytes(kOneMiB, englishRed())},
-                                      {"8MiB", makeImageBytes(8 * kOneMiB, englishRed())}};
+        const std::vector<Size> sizes{{"1MiB", makeImageBytes(kOneMiB, "en red 1.0")},
+                                      {"8MiB", makeImageBytes(8 * kOneMiB, "en red 1.0")}};
 
         for (const Size& size : sizes) {
             const fs::path image = folder / ("image-" + size.name + ".gb");
@@ -339,11 +316,11 @@ int main(int argc, char** argv)
             });
         }
 
-        const rom::Release* english = &englishRed();
-        const rom::Release* french = &frenchRed();
+        const rom::Release* english = &facts::release("en red 1.0");
+        const rom::Release* french = &facts::release("fr red 1.0");
         const rom::RomImage trades(sizes.front().bytes);
-        const rom::RomImage frenchTrades(makeImageBytes(kOneMiB, *french));
-        const rom::RomImage unterminated(makeImageBytes(kOneMiB, *english, Names::Unterminated));
+        const rom::RomImage frenchTrades(makeImageBytes(kOneMiB, "fr red 1.0"));
+        const rom::RomImage unterminated(makeImageBytes(kOneMiB, "en red 1.0", Names::Unterminated));
         asTrade(benchmark::RegisterBenchmark("show_trade", showTrade, std::cref(trades), english));
         asTrade(benchmark::RegisterBenchmark("show_trade_unterminated", showTrade, std::cref(unterminated), english));
         asTrade(benchmark::RegisterBenchmark("show_trade_french", showTrade, std::cref(frenchTrades), french));

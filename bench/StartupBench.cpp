@@ -2,13 +2,10 @@
 // QMainWindow with a menu bar and a status bar of the same size: creating and
 // showing the window, and creating, showing and opening a ROM through the
 // open command.
-#include "GameIdentity.h"
-#include "NicknameCodec.h"
 #include "Prompts.h"
 #include "RatioReport.h"
-#include "Release.h"
-#include "SpeciesTable.h"
-#include "TradeRecords.h"
+#include "ReleaseFacts.h"
+#include "RomImage.h"
 #include "Unit1.h"
 
 #include <QAction>
@@ -42,26 +39,11 @@ private:
     QString file_;
 };
 
-// A synthetic 1 MiB Red ROM: the identification letter and a trade with a
-// terminated name in every record of the English table, as a real one has.
+// An image of the English Red from its facts, a trade in every record.
 QString writeSyntheticRom(const QTemporaryDir& folder)
 {
-    const auto releases = rom::knownReleases();
-    const rom::Release& red = *std::find_if(releases.begin(), releases.end(), [](const rom::Release& release) {
-        return release.language == rom::Language::English && release.game == rom::Game::Red;
-    });
-    std::vector<std::uint8_t> bytes(1 << 20, 0);
-    bytes[rom::kIdentificationByte] = 'R';
-    rom::RomImage image(std::move(bytes));
-    const auto codes = rom::encodeNickname(red, "Mr Mime");
-    int species = 1;
-    for (const auto& location : rom::tradeLocations(red.game)) {
-        rom::writeTrade(image, rom::recordOffset(red, location), red.layout, rom::speciesIndexToCode(species),
-                        rom::speciesIndexToCode(species + 1), codes);
-        species += 2;
-    }
     const QString path = folder.filePath(QStringLiteral("red.gb"));
-    image.save(path.toStdString());
+    rom::RomImage(facts::makeImage(facts::find("en red 1.0"))).save(path.toStdString());
     return path;
 }
 

@@ -79,10 +79,7 @@ void checkModifiedReleaseIsItself(std::span<const std::uint8_t, 8> choices)
 
     const rom::Release* release = rom::identifyRelease(built.image);
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) swapIn(built.image, it->first, it->second);
-    fuzzcheck::check(release && release->language == facts::language(*built.facts) &&
-                         release->game == facts::game(*built.facts) && release->revision == built.facts->revision &&
-                         release->tableOffset == built.facts->tableOffset,
-                     "a modified release is still identified as itself");
+    fuzzcheck::check(release == &facts::release(*built.facts), "a modified release is still identified as itself");
 }
 
 } // namespace fuzzmodified

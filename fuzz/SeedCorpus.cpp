@@ -2,8 +2,7 @@
 
 #include "FuzzInput.h"
 #include "GameIdentity.h"
-#include "NicknameCodec.h"
-#include "SpeciesTable.h"
+#include "ReleaseFacts.h"
 #include "TradeRecords.h"
 
 #include <algorithm>
@@ -21,39 +20,15 @@ using Bytes = std::vector<std::uint8_t>;
 using rom::Game;
 using rom::Language;
 
-using rom::kDestinationByte;
-using rom::kGlobalChecksumByte;
-using rom::kTitleByte;
-using rom::kVersionByte;
-
-const rom::Release& releaseOf(Language language, Game game, std::string_view revision = "1.0")
+std::string tagOf(const facts::ReleaseFacts& release)
 {
-    for (const rom::Release& release : rom::knownReleases()) {
-        if (release.language == language && release.game == game && release.revision == revision) return release;
-    }
-    throw std::logic_error("no such release");
-}
-
-const rom::Release& english(Game game) { return releaseOf(Language::English, game); }
-
-std::string tagOf(const rom::Release& release)
-{
-    static constexpr std::array<std::string_view, 6> kLanguages{"en", "fr", "de", "es", "it", "jp"};
-    static constexpr std::array<std::string_view, 4> kGames{"red", "green", "blue", "yellow"};
-    std::string tag = std::string(kLanguages[std::size_t(release.language)]) + "_" +
-                      std::string(kGames[std::size_t(release.game)]);
-    if (release.language == Language::Japanese) {
+    std::string tag = release.language + "_" + release.game;
+    if (release.language == "jp") {
         std::string revision(release.revision);
         std::replace(revision.begin(), revision.end(), '.', '_');
         tag += "_" + revision;
     }
     return tag;
-}
-
-// The title's letter at the identification byte.
-std::uint8_t letterOf(const rom::Release& release)
-{
-    return release.header.title[std::size_t(rom::kIdentificationByte - kTitleByte)];
 }
 
 std::string hex(std::size_t value)
@@ -65,37 +40,17 @@ std::string hex(std::size_t value)
 
 // ---- Stored names and typed texts, per character set.
 
-Bytes typedCodes(const rom::Release& release, std::string_view text)
+// Codes that decode to several characters, to line breaks, to "#", or to
+// nothing at all; the facts' records hold the names the games store.
+std::vector<Bytes> storedOddities(rom::CharacterSet set)
 {
-    const auto codes = rom::encodeNickname(release, text);
-    if (!codes) throw std::logic_error("a stored name the release cannot write");
-    return {codes->begin(), codes->end()};
-}
-
-// Names the game would store, and codes that decode to several characters,
-// to line breaks, to "#", or to nothing at all.
-std::vector<Bytes> storedNames(const rom::Release& release)
-{
-    switch (release.characterSet) {
+    switch (set) {
     case rom::CharacterSet::English:
-        return {typedCodes(release, "TERRY"),
-                typedCodes(release, "Mr Mime"),
-                typedCodes(release, "TENLETTERS"),
-                {0x52, 0x52, 0x52},
-                {0x54},
-                {0x4F, 0x51, 0x55, 0x75, 0xD1, 0xD6, 0xE0, 0x7F, 0xF1},
-                {0x25, 0x9A, 0xF0},
+        return {{0x52, 0x52, 0x52}, {0x54}, {0x4F, 0x51, 0x55, 0x75, 0xD1, 0xE0, 0x7F, 0xF1}, {0x25, 0x9A, 0xF0, 0xBA, 0xEF},
                 {}};
-    case rom::CharacterSet::FrenchGerman:
-        return {typedCodes(release, "BIBICHE"), typedCodes(release, "Zo\u00e9"), typedCodes(release, "J\u00fcrgen"),
-                typedCodes(release, "TAPACENBAL"), {0xD4, 0xA4, 0xDC, 0xC0}, {0x00, 0x25, 0xE5}};
-    case rom::CharacterSet::SpanishItalian:
-        return {typedCodes(release, "MARCELLO"), typedCodes(release, "Pe\u00f1a"),
-                typedCodes(release, "\u00bfQu\u00e9?"),
-                {0xD8, 0xDE, 0xD6, 0xD7}, {0x00, 0x25, 0xCF}};
-    case rom::CharacterSet::Japanese:
-        // テリー, ロダン and ぐりお, as the games store them.
-        return {{0x92, 0xD8, 0xE3}, {0xA8, 0x0F, 0xAB}, {0x28, 0xD8, 0xB5}};
+    case rom::CharacterSet::FrenchGerman: return {{0xD4, 0xA4, 0xDC, 0xC0}, {0x00, 0x25, 0xE5}};
+    case rom::CharacterSet::SpanishItalian: return {{0xD8, 0xDE, 0xD6, 0xD7}, {0x00, 0x25, 0xCF}};
+    case rom::CharacterSet::Japanese: return {{0xCD, 0xD8, 0x3D, 0x47}, {0x92, 0xD8, 0xE3}};
     }
     return {};
 }
@@ -108,7 +63,7 @@ std::vector<std::string_view> typedTexts(rom::CharacterSet set)
     switch (set) {
     case rom::CharacterSet::English:
         return {"", "  ASH", "Mr Mime", "ABCDEFGHI\u00e9", "AB@CD", "\t\r\n x", "HIROHIROHIRO", "#.,'-?!:$ 09",
-                "\xFF\xC3\x28\x01\x7F\xE2\x80"};
+                "NIDO\u2642(X)", "Ren\u00e9e \u00d7/;[]", "Ni\u00f1o", "\xFF\xC3\x28\x01\x7F\xE2\x80"};
     case rom::CharacterSet::FrenchGerman:
         return {"Zo\u00e9", "  J\u00fcrgen", "\u00c4\u00d6\u00dc\u00df\u00e7 x", "ABCDEFGHIJKLMN", "Zo\u00f1a", "\xC3"};
     case rom::CharacterSet::SpanishItalian:
@@ -119,66 +74,42 @@ std::vector<std::string_view> typedTexts(rom::CharacterSet set)
     return {};
 }
 
-// ---- Images.
+// ---- Images, from the facts: the release's header and records, the fill
+// everywhere else, the length of the longest image an input describes.
 
-void putHeader(Bytes& image, const rom::CartridgeHeader& header)
+Bytes imageOf(const facts::ReleaseFacts& release)
 {
-    std::copy(header.title.begin(), header.title.end(), image.begin() + kTitleByte);
-    image[kDestinationByte] = header.destination;
-    image[kVersionByte] = header.version;
-    const std::uint16_t checksum = header.globalChecksum.value_or(0);
-    image[kGlobalChecksumByte] = static_cast<std::uint8_t>(checksum >> 8);
-    image[kGlobalChecksumByte + 1] = static_cast<std::uint8_t>(checksum);
+    return facts::makeImage(release, std::size_t(fuzzinput::longestImage()), fuzzinput::kFill);
 }
 
-// Species codes of each record, in turn; species 1 ... 151, never
-// "Missingno.", so that the table is well formed.
-std::pair<std::uint8_t, std::uint8_t> speciesOfRecord(rom::Offset slot, int variant)
+// The facts hold no records of a few releases (Spanish and Italian Yellow):
+// their table gets the records of the language's Red, so that it is well
+// formed as a real one.
+Bytes imageWithTable(const facts::ReleaseFacts& release)
 {
-    const auto& table = rom::speciesTable();
-    const auto row = [&](int step) { return table[std::size_t((slot * step + variant * 11) % 151 + 1)].code; };
-    return {row(37), row(53)};
-}
-
-// All ten records of the release's table, each with two species, a dialog
-// byte and a name padded with terminators to its field.
-void putTable(Bytes& image, const rom::Release& release, int variant)
-{
-    const std::vector<Bytes> names = storedNames(release);
-    const rom::RecordLayout& layout = release.layout;
-    for (rom::Offset slot = 0; slot < rom::kTradeSlots; ++slot) {
-        const auto record = static_cast<std::size_t>(release.tableOffset + slot * layout.recordSize);
-        const auto [given, offered] = speciesOfRecord(slot, variant);
-        image[record + rom::kGivenSpeciesByte] = given;
-        image[record + rom::kOfferedSpeciesByte] = offered;
-        image[record + rom::kDialogByte] = static_cast<std::uint8_t>(slot % rom::kDialogSets);
-        Bytes name = names[std::size_t(slot + variant) % names.size()];
-        name.resize(std::size_t(layout.nameField), rom::kTerminator);
-        std::copy(name.begin(), name.end(), image.begin() + std::ptrdiff_t(record + rom::kNicknameByte));
+    Bytes image = imageOf(release);
+    if (!release.records.empty()) return image;
+    const facts::ReleaseFacts& red = facts::find(release.language + " red 1.0");
+    const rom::Offset recordSize = facts::release(release).layout.recordSize;
+    for (const facts::Record& record : red.records) {
+        std::copy(record.bytes.begin(), record.bytes.end(),
+                  image.begin() + release.tableOffset + record.slot * recordSize);
     }
+    return image;
 }
 
-// One image, painted afresh for each seed: under the sanitizers a new image
-// of half a megabyte would cost all its pages anew.
-class Canvas {
-public:
-    Bytes& paint(const rom::Release& release, int variant = 0)
-    {
-        bytes_.assign(std::size_t(fuzzinput::longestImage()), fuzzinput::kFill);
-        putHeader(bytes_, release.header);
-        putTable(bytes_, release, variant);
-        return bytes_;
-    }
+// `codes` as the name of the record at `offset`, terminators to its field.
+void putName(Bytes& image, const facts::Record& record, const rom::Release& release, Bytes codes)
+{
+    codes.resize(std::size_t(release.layout.nameField), rom::kTerminator);
+    std::copy(codes.begin(), codes.end(), image.begin() + record.offset + rom::kNicknameByte);
+}
 
-private:
-    Bytes bytes_;
-};
-
-rom::Offset lastRecord(const rom::Release& release)
+rom::Offset lastRecord(const facts::ReleaseFacts& release)
 {
     rom::Offset last = 0;
-    for (const auto& location : rom::tradeLocations(release.game)) {
-        last = std::max(last, rom::recordOffset(release, location));
+    for (const auto& location : rom::tradeLocations(facts::game(release))) {
+        last = std::max(last, release.records.at(std::size_t(location.slot)).offset);
     }
     return last;
 }
@@ -214,93 +145,95 @@ private:
 std::vector<Seed> seedCorpus()
 {
     Corpus corpus;
-    Canvas canvas;
 
-    for (const rom::Release& release : rom::knownReleases()) {
-        if (release.language == Language::English) {
-            for (int variant = 0; variant < 3; ++variant) {
-                corpus.add(tagOf(release) + "_" + std::to_string(variant), Shape::Valid, &release,
-                           canvas.paint(release, variant));
-            }
-        } else if (release.language == Language::Japanese) {
-            corpus.add(tagOf(release), Shape::Japanese, &release, canvas.paint(release));
-        } else {
-            corpus.add(tagOf(release), Shape::Valid, &release, canvas.paint(release));
+    // Every release as the facts give it, then with odd stored names, one
+    // text typed after another.
+    for (const facts::ReleaseFacts& release : facts::releases()) {
+        const rom::Release& core = facts::release(release);
+        const Shape shape = core.language == Language::Japanese ? Shape::Japanese : Shape::Valid;
+        corpus.add(tagOf(release), shape, &core, imageWithTable(release));
+        Bytes image = imageWithTable(release);
+        const std::vector<Bytes> oddities = storedOddities(core.characterSet);
+        for (std::size_t i = 0; i < oddities.size() && !release.records.empty(); ++i) {
+            putName(image, release.records.at(std::size_t(rom::tradeLocations(core.game)[i].slot)), core, oddities[i]);
         }
+        corpus.add(tagOf(release) + "_odd_names", Shape::OddNames, &core, image);
     }
 
     // Modified games: a European header that no release carries, and a
     // Japanese one whose checksum no release has.
-    for (const rom::Release* release : {&releaseOf(Language::French, Game::Red),
-                                        &releaseOf(Language::French, Game::Yellow),
-                                        &releaseOf(Language::Spanish, Game::Blue),
-                                        &releaseOf(Language::German, Game::Yellow)}) {
-        Bytes& image = canvas.paint(*release, 1);
-        image[kVersionByte] ^= 0x01;
-        corpus.add(tagOf(*release) + "_by_table", Shape::ByTable, release, image);
+    for (const char* label : {"fr red 1.0", "fr yellow 1.0", "es blue 1.0", "de yellow 1.0"}) {
+        const facts::ReleaseFacts& release = facts::find(label);
+        Bytes image = imageOf(release);
+        image[rom::kVersionByte] ^= 0x01;
+        corpus.add(tagOf(release) + "_by_table", Shape::ByTable, &facts::release(release), image);
     }
     {
-        const rom::Release& release = releaseOf(Language::Japanese, Game::Red, "1.0");
-        Bytes& image = canvas.paint(release);
-        image[kGlobalChecksumByte] ^= 0x5A;
-        corpus.add(tagOf(release) + "_modified", Shape::Japanese, &release, image);
+        const facts::ReleaseFacts& release = facts::find("jp red 1.0");
+        Bytes image = imageOf(release);
+        image[rom::kGlobalChecksumByte] ^= 0x5A;
+        corpus.add(tagOf(release) + "_modified", Shape::Japanese, &facts::release(release), image);
     }
 
     // No game letter, or a title no release has.
+    const facts::ReleaseFacts& red = facts::find("en red 1.0");
     for (const auto& [name, letter] : {std::pair{"lower_case_r", 'r'}, std::pair{"zero_letter", '\0'}}) {
-        Bytes& image = canvas.paint(english(Game::Red));
+        Bytes image = imageOf(red);
         image[rom::kIdentificationByte] = static_cast<std::uint8_t>(letter);
         corpus.add(name, Shape::Unidentified, nullptr, image);
     }
     {
-        Bytes& image = canvas.paint(english(Game::Red));
-        const auto green = releaseOf(Language::Japanese, Game::Green).header.title;
-        std::copy(green.begin(), green.end(), image.begin() + kTitleByte);
+        Bytes image = imageOf(red);
+        const auto& green = facts::find("jp green 1.0").title;
+        std::copy(green.begin(), green.end(), image.begin() + rom::kTitleByte);
         corpus.add("green_overseas", Shape::Unidentified, nullptr, image);
     }
 
     // Cuts inside the header, before the first record, around the last one
     // where it fits without its last bytes; and right after it, where every
     // record still fits.
-    for (const rom::Release* release : {&english(Game::Red), &english(Game::Yellow),
-                                        &releaseOf(Language::French, Game::Red)}) {
-        const std::span<const std::uint8_t> whole = canvas.paint(*release);
-        const auto first = static_cast<std::size_t>(release->tableOffset);
-        const auto last = static_cast<std::size_t>(lastRecord(*release));
+    for (const char* label : {"en red 1.0", "en yellow 1.0", "fr red 1.0"}) {
+        const facts::ReleaseFacts& release = facts::find(label);
+        const rom::Release* core = &facts::release(release);
+        const Bytes whole = imageOf(release);
+        const auto first = static_cast<std::size_t>(release.tableOffset);
+        const auto last = static_cast<std::size_t>(lastRecord(release));
         // A header cut short leaves only the letter to name the game.
-        const rom::Release* named = letterOf(*release) == 'R' ? &english(Game::Red) : &english(Game::Yellow);
-        for (const std::size_t size : {std::size_t(kVersionByte), first + 1, first + 9, last, last + 1, last + 2,
+        const rom::Release* named = &rom::englishRelease(core->game);
+        for (const std::size_t size : {std::size_t(rom::kVersionByte), first + 1, first + 9, last, last + 1, last + 2,
                                        last + 3, last + 7, last + 12, last + 13}) {
-            corpus.add(tagOf(*release) + "_cut_at_" + hex(size), Shape::Truncated,
-                       size < fuzzinput::kHeaderEnd ? named : release, whole.first(size));
+            corpus.add(tagOf(release) + "_cut_at_" + hex(size), Shape::Truncated,
+                       size < fuzzinput::kHeaderEnd ? named : core, std::span(whole).first(size));
         }
-        corpus.add(tagOf(*release) + "_ends_with_last_record", Shape::Valid, release,
-                   whole.first(last + std::size_t(release->layout.recordSize)));
+        corpus.add(tagOf(release) + "_ends_with_last_record", Shape::Valid, core,
+                   std::span(whole).first(last + std::size_t(core->layout.recordSize)));
     }
 
     // No terminator in any name field: the reader must stop at the box's ten
     // characters, or at the image's end.
-    for (const rom::Release* release : {&english(Game::Red), &releaseOf(Language::German, Game::Blue)}) {
+    for (const char* label : {"en red 1.0", "de blue 1.0"}) {
+        const facts::ReleaseFacts& release = facts::find(label);
+        const rom::Release* core = &facts::release(release);
         constexpr std::uint8_t kLetterA = 0x80;
-        Bytes& image = canvas.paint(*release);
-        for (rom::Offset slot = 0; slot < rom::kTradeSlots; ++slot) {
-            const auto name =
-                std::size_t(release->tableOffset + slot * release->layout.recordSize + rom::kNicknameByte);
-            for (std::size_t i = 0; i < std::size_t(release->layout.nameField); ++i) {
-                image[name + i] = static_cast<std::uint8_t>(kLetterA + (slot + i) % 26);
+        Bytes image = imageOf(release);
+        for (const facts::Record& record : release.records) {
+            for (std::size_t i = 0; i < std::size_t(core->layout.nameField); ++i) {
+                image[std::size_t(record.offset + rom::kNicknameByte) + i] =
+                    static_cast<std::uint8_t>(kLetterA + (std::size_t(record.slot) + i) % 26);
             }
         }
-        corpus.add(tagOf(*release) + "_unterminated", Shape::Unterminated, release, image);
-        corpus.add(tagOf(*release) + "_unterminated_to_end", Shape::Unterminated, release,
-                   std::span(image).first(std::size_t(lastRecord(*release) + release->layout.recordSize)));
+        corpus.add(tagOf(release) + "_unterminated", Shape::Unterminated, core, image);
+        corpus.add(tagOf(release) + "_unterminated_to_end", Shape::Unterminated, core,
+                   std::span(image).first(std::size_t(lastRecord(release) + core->layout.recordSize)));
     }
 
     corpus.addInput("empty", Shape::Tiny, nullptr, {});
     corpus.addInput("one_byte", Shape::Tiny, nullptr, {0x20});
-    for (const Game game : {Game::Red, Game::Blue, Game::Yellow}) {
+    for (const char* label : {"en red 1.0", "en blue 1.0", "en yellow 1.0"}) {
+        const facts::ReleaseFacts& release = facts::find(label);
         Bytes image(std::size_t(rom::kIdentificationByte) + 1, fuzzinput::kFill);
-        image[rom::kIdentificationByte] = letterOf(english(game));
-        corpus.add(tagOf(english(game)) + "_letter_only", Shape::Tiny, &english(game), image);
+        image[rom::kIdentificationByte] = release.title.at(std::size_t(rom::kIdentificationByte - rom::kTitleByte));
+        corpus.add(tagOf(release) + "_letter_only", Shape::Tiny, &facts::release(release), image);
     }
     return corpus.take();
 }

@@ -10,6 +10,7 @@ namespace fuzzseeds {
 
 enum class Shape {
     Valid,        // a release named by its header, a trade in every record of its table
+    OddNames,     // the same, some names of codes that show oddly (several characters, "#", nothing)
     ByTable,      // a European release with a changed header, named by its table
     Japanese,     // a Japanese release, named by its header
     Unidentified, // no game letter and no known header, trades at the English offsets

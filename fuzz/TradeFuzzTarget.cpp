@@ -1,28 +1,30 @@
 // Drives the ROM core as the window does, over an image and the user's
 // actions described by the input (FuzzInput.h): name the release, show every
-// location and save it without edits, then save the user's edits at every
-// location. Everything the core reads is checked against the raw bytes, and
-// everything it writes against what should have changed. Every known
-// release's table is read too where it runs past the image's end.
+// location, save it without edits, then save the user's edit at every
+// location; and identify an official release's image modified as the input
+// says (ModifiedRelease.h). It checks properties the core must keep, never a
+// second copy of its rules; what a release is, which species a code is and
+// what a stored name shows come from the facts (tests/data).
 #include "CharacterSets.h"
 #include "Check.h"
 #include "FileError.h"
 #include "FuzzImages.h"
 #include "FuzzInput.h"
-#include "GameIdentity.h"
 #include "ModifiedRelease.h"
 #include "NicknameCodec.h"
+#include "ReleaseFacts.h"
 #include "Release.h"
 #include "RomImage.h"
 #include "SpeciesTable.h"
+#include "TradeEdit.h"
 #include "TradeRecords.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,71 +33,17 @@ namespace {
 
 using fuzzcheck::check;
 using fuzzimages::ExpectedImage;
-using rom::kDestinationByte;
-using rom::kGlobalChecksumByte;
-using fuzzinput::kHeaderEnd;
-using rom::kTitleByte;
-using rom::kVersionByte;
 
-// The title without its last byte, the colour flag of the colour games.
-constexpr std::size_t kTitleTextLength = 15;
-constexpr std::uint8_t kJapanDestination = 0x00;
-constexpr std::uint8_t kUnknownCharacter = 0x25;
+// ---- What the facts say, read once.
 
-// ---- What the raw bytes say, read without the core.
-
-std::optional<rom::Game> gameOfLetter(std::optional<std::uint8_t> letter)
-{
-    if (letter == 'R') return rom::Game::Red;
-    if (letter == 'B') return rom::Game::Blue;
-    if (letter == 'Y') return rom::Game::Yellow;
-    return std::nullopt;
-}
-
-bool sameTitleText(const ExpectedImage& raw, const rom::CartridgeHeader& header)
-{
-    for (std::size_t i = 0; i < kTitleTextLength; ++i) {
-        if (raw.at(kTitleByte + std::int64_t(i)) != header.title[i]) return false;
-    }
-    return true;
-}
-
-// A header counts only when all of it, 0x134 ... 0x14F, is in the image.
-bool carriesHeader(const ExpectedImage& raw, const rom::CartridgeHeader& header)
-{
-    if (!raw.holds(kTitleByte, kHeaderEnd - kTitleByte)) return false;
-    const auto colourFlag = raw.at(kTitleByte + std::int64_t(kTitleTextLength));
-    if (!sameTitleText(raw, header) || colourFlag != header.title[kTitleTextLength]) return false;
-    if (raw.at(kDestinationByte) != header.destination || raw.at(kVersionByte) != header.version) return false;
-    return !header.globalChecksum || (raw.at(kGlobalChecksumByte) == (*header.globalChecksum >> 8) &&
-                                      raw.at(kGlobalChecksumByte + 1) == (*header.globalChecksum & 0xFF));
-}
-
-const rom::Release* releaseOfHeader(const ExpectedImage& raw)
-{
-    for (const rom::Release& release : rom::knownReleases()) {
-        if (carriesHeader(raw, release.header)) return &release;
-    }
-    return nullptr;
-}
-
-bool hasJapaneseTitle(const ExpectedImage& raw)
-{
-    if (!raw.holds(kTitleByte, kHeaderEnd - kTitleByte) || raw.at(kDestinationByte) != kJapanDestination) return false;
-    const auto releases = rom::knownReleases();
-    return std::any_of(releases.begin(), releases.end(), [&](const rom::Release& release) {
-        return release.language == rom::Language::Japanese && sameTitleText(raw, release.header);
-    });
-}
-
-// The species row of every code, -1 for a code of none. Built once: the
-// fuzzer looks codes up many times per input.
+// The species row of every code by the facts (the National Pokédex
+// number), -1 for a code of none.
 const std::array<int, 256>& rowOfCode()
 {
     static const std::array<int, 256> rows = [] {
         std::array<int, 256> byCode;
         byCode.fill(-1);
-        for (int row = 0; row < rom::kSpeciesCount; ++row) byCode[rom::speciesTable()[std::size_t(row)].code] = row;
+        for (const auto& [dex, code] : facts::speciesCodes()) byCode[code] = dex;
         return byCode;
     }();
     return rows;
@@ -103,97 +51,87 @@ const std::array<int, 256>& rowOfCode()
 
 int rowOf(std::optional<std::uint8_t> code) { return code ? rowOfCode()[*code] : -1; }
 
+// The release whose every header field the facts give the image holds
+// (a checksum the facts do not know matches any).
+const rom::Release* releaseOfFactsHeader(const ExpectedImage& raw)
+{
+    if (!raw.holds(rom::kTitleByte, fuzzinput::kHeaderEnd - rom::kTitleByte)) return nullptr;
+    for (const facts::ReleaseFacts& release : facts::releases()) {
+        bool same = raw.at(rom::kDestinationByte) == release.destination && raw.at(rom::kVersionByte) == release.version;
+        for (std::size_t i = 0; same && i < release.title.size(); ++i) {
+            same = raw.at(rom::kTitleByte + rom::Offset(i)) == release.title[i];
+        }
+        if (same && release.globalChecksum >= 0) {
+            same = raw.at(rom::kGlobalChecksumByte) == (release.globalChecksum >> 8) &&
+                   raw.at(rom::kGlobalChecksumByte + 1) == (release.globalChecksum & 0xFF);
+        }
+        if (same) return &facts::release(release);
+    }
+    return nullptr;
+}
+
+// The facts' record of `release` at `offset`, when the image holds its bytes
+// exactly as the facts give them.
+const facts::Record* unchangedRecord(const ExpectedImage& raw, const rom::Release& release, rom::Offset offset)
+{
+    static const std::map<std::pair<const rom::Release*, rom::Offset>, const facts::Record*> records = [] {
+        std::map<std::pair<const rom::Release*, rom::Offset>, const facts::Record*> byPlace;
+        for (const facts::ReleaseFacts& known : facts::releases()) {
+            for (const facts::Record& record : known.records) byPlace[{&facts::release(known), record.offset}] = &record;
+        }
+        return byPlace;
+    }();
+    const auto found = records.find({&release, offset});
+    if (found == records.end()) return nullptr;
+    const std::vector<std::uint8_t>& bytes = found->second->bytes;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (raw.at(offset + rom::Offset(i)) != bytes[i]) return nullptr;
+    }
+    return found->second;
+}
+
+std::size_t characterCount(std::string_view utf8)
+{
+    return std::size_t(std::count_if(utf8.begin(), utf8.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    }));
+}
+
+// ---- Identifying.
+
 void checkIdentification(const ExpectedImage& raw, const rom::Release* release)
 {
-    const auto letterGame = gameOfLetter(raw.at(rom::kIdentificationByte));
-    const rom::Release* byHeader = releaseOfHeader(raw);
-    check(release != nullptr || (!letterGame && !byHeader && !hasJapaneseTitle(raw)),
-          "an image with a game letter, a release's header or a Japanese title is identified");
-    if (!release) return;
-    if (byHeader) check(carriesHeader(raw, release->header), "a release's header names that release");
-    // A Japanese title with a western trade table is the western game: the
-    // tables decide, and the modified-release property checks them.
-    if (release->language == rom::Language::Japanese) {
-        check(hasJapaneseTitle(raw) && sameTitleText(raw, release->header),
-              "a Japanese release is named by a Japanese header with its title");
-        return;
+    if (const rom::Release* byHeader = releaseOfFactsHeader(raw)) {
+        check(release == byHeader, "an image with a release's header is that release");
     }
-    check(letterGame == release->game, "a western release is the game its title letter names");
-    // Which of the game's releases its tables name is the modified-release
-    // property's to check (ModifiedRelease.h), against the releases' facts.
 }
 
 // ---- Showing a location, as the window does.
 
-bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
-std::size_t characterCount(std::string_view text)
-{
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
-}
-
-// The first `count` characters of `text`, as the nickname box cuts it.
-std::string firstCharacters(std::string_view text, std::size_t count)
-{
-    std::size_t end = 0;
-    for (std::size_t taken = 0; end < text.size() && taken < count; ++taken) {
-        do {
-            ++end;
-        } while (end < text.size() && !startsCharacter(text[end]));
-    }
-    return std::string(text.substr(0, end));
-}
-
-// The name read from the record at `record`: the decoded codes from +3 on,
-// read up to the terminator, the image's end or a full box, whichever comes
-// first. So it never reads past the image, nor on into the records behind.
-void checkName(const ExpectedImage& raw, const rom::Release& release, rom::Offset record, std::string_view name)
-{
-    const std::int64_t first = std::int64_t(record) + rom::kNicknameByte;
-    std::size_t decoded = 0;
-    std::size_t characters = 0;
-    std::int64_t at = first;
-    for (; decoded < name.size(); ++at) {
-        check(characters < release.layout.nameChars, "the name ends once the box is full");
-        const auto code = raw.at(at);
-        check(code.has_value(), "the name ends at the image's end");
-        check(*code != rom::kTerminator, "the name ends at the terminator");
-        const std::string_view entry = rom::decodeEntry(release.characterSet, *code);
-        const std::string_view shown = name.substr(decoded, entry.size());
-        // A kana both scripts share may show in either; it still writes its code.
-        check(shown == entry || rom::codeOfCharacter(release.characterSet, shown) == code,
-              "the name is the stored codes, decoded");
-        decoded += entry.size();
-        characters += characterCount(entry);
-    }
-    const auto next = raw.at(at);
-    check(characters >= release.layout.nameChars || !next || *next == rom::kTerminator,
-          "the name runs on to the terminator, the image's end or a full box");
-}
-
-struct Shown {
-    int givenRow;
-    int offeredRow;
-    std::string box;
-    bool operator==(const Shown&) const = default;
-};
-
-Shown showTrade(const rom::RomImage& image, const ExpectedImage& raw, const rom::Release& release, rom::Offset record)
+rom::TradeView showTrade(const rom::RomImage& image, const ExpectedImage& raw, const rom::Release& release,
+                         rom::Offset record)
 {
     const rom::TradeSpecies species = rom::readTradeSpecies(image, record);
-    check(species.given == raw.at(std::int64_t(record) + rom::kGivenSpeciesByte), "+0 reads the stored byte");
-    check(species.offered == raw.at(std::int64_t(record) + rom::kOfferedSpeciesByte), "+1 reads the stored byte");
-    const auto listRow = [](std::optional<std::uint8_t> code) {
-        return code ? rom::codeToSpeciesIndex(*code).value_or(-1) : -1;
+    check(species.given == raw.at(record + rom::kGivenSpeciesByte), "+0 reads the stored byte");
+    check(species.offered == raw.at(record + rom::kOfferedSpeciesByte), "+1 reads the stored byte");
+    const auto listRow = [](std::optional<std::uint8_t> code) -> std::optional<int> {
+        if (!code) return std::nullopt;
+        return rom::codeToSpeciesIndex(*code);
     };
-    const int givenRow = listRow(species.given);
-    const int offeredRow = listRow(species.offered);
-    check(givenRow == rowOf(species.given) && offeredRow == rowOf(species.offered),
-          "a code selects the row of its species, a code of none no row");
-
-    const std::string nickname = rom::readNickname(image, release, record);
-    checkName(raw, release, record, nickname);
-    return {givenRow, offeredRow, firstCharacters(nickname, release.layout.nameChars)};
+    const rom::TradeView shown{listRow(species.given), listRow(species.offered),
+                               rom::shownNickname(image, release, record)};
+    // Row 0, "Missingno.", is the lists' own row, for a code no species of
+    // the facts has.
+    const auto rowAgrees = [](std::optional<int> row, std::optional<std::uint8_t> code) {
+        return rowOf(code) >= 0 ? row == rowOf(code) : row.value_or(0) == 0;
+    };
+    check(rowAgrees(shown.givenRow, species.given) && rowAgrees(shown.offeredRow, species.offered),
+          "a code selects the row of its species by the facts");
+    check(characterCount(shown.name) <= release.layout.nameChars, "the box shows no more than the game does");
+    if (const facts::Record* known = unchangedRecord(raw, release, record)) {
+        check(shown.name == known->name, "a stored name shows as the game shows it");
+    }
+    return shown;
 }
 
 // ---- Every known table, read.
@@ -222,23 +160,20 @@ const std::vector<const rom::Release*>& distinctTables()
     return distinct;
 }
 
-// A save at a record that does not fit, as no window makes: refused whole.
-void checkRefusedWrite(rom::RomImage& image, const ExpectedImage& raw, const rom::Release& release, rom::Offset record)
+// An edit at a record that does not fit, as no window makes: refused
+// before it could write.
+void checkRefusedEdit(const rom::RomImage& image, const rom::Release& release, rom::Offset record)
 {
     bool refused = false;
     try {
-        rom::writeTrade(image, record, release.layout, rom::speciesIndexToCode(1), rom::speciesIndexToCode(2),
-                        rom::NicknameCodes(std::size_t(release.layout.nameWritten), rom::kTerminator));
+        rom::TradeEdit(release, image, record, {}, {1, 2, {}});
     } catch (const rom::OutsideImageError&) {
         refused = true;
     }
-    check(refused, "a record that does not fit is refused");
-    for (rom::Offset i = 0; i < release.layout.recordSize; ++i) {
-        check(image.readByte(record + i) == raw.at(std::int64_t(record) + i), "a refused write changes nothing");
-    }
+    check(refused, "an edit of a record that does not fit is refused");
 }
 
-// The window reads only a release that holds every record; any other table
+// The window opens only a release that holds every record; any other table
 // is read here where it runs past the image's end, where a read could too.
 void readEveryTable(rom::RomImage& image, const ExpectedImage& raw)
 {
@@ -252,7 +187,7 @@ void readEveryTable(rom::RomImage& image, const ExpectedImage& raw)
             showTrade(image, raw, *release, record);
             // One refusal per table: an exception costs more than the reads.
             if (refusedOne || raw.holds(record, rom::kNicknameByte + release->layout.nameWritten)) continue;
-            checkRefusedWrite(image, raw, *release, record);
+            checkRefusedEdit(image, *release, record);
             refusedOne = true;
         }
         check(rom::holdsEveryTradeRecord(image, *release) == holdsEvery,
@@ -282,132 +217,88 @@ void visitEveryLocation(const rom::Release& release, AtRecord atRecord)
 void saveWithoutEdits(rom::RomImage& image, const ExpectedImage& raw, const rom::Release& release)
 {
     visitEveryLocation(release, [&](rom::Offset record) {
-        const Shown shown = showTrade(image, raw, release, record);
-        rom::writeTrade(image, record, release.layout, std::nullopt, std::nullopt, std::nullopt);
-        check(showTrade(image, raw, release, record) == shown, "a save without edits shows the trade as before");
+        const rom::TradeView shown = showTrade(image, raw, release, record);
+        const rom::TradeEdit edit(release, image, record, shown, shown);
+        check(edit.writes().empty() && !edit.boxText() && !edit.refusal(), "a trade as shown writes nothing");
+        edit.apply(image);
     });
     check(raw.matches(image.bytes()), "a save without edits leaves every byte as it was");
 }
 
-void checkTrimmed(std::string_view typed, std::string_view trimmed)
+// Trimming drops only a leading part that is all blank, and leaves nothing
+// more to drop.
+void checkTrimmed(std::string_view typed, const std::string& trimmed)
 {
     check(typed.ends_with(trimmed), "trimming only drops leading bytes");
-    check(std::all_of(typed.begin(), typed.end() - static_cast<std::ptrdiff_t>(trimmed.size()),
-                      [](char c) { return static_cast<unsigned char>(c) <= 0x20; }) &&
-              (trimmed.empty() || static_cast<unsigned char>(trimmed.front()) > 0x20),
-          "trimming drops exactly the leading bytes of value 0x20 or less");
+    check(rom::trimNickname(typed.substr(0, typed.size() - trimmed.size())).empty() &&
+              rom::trimNickname(trimmed) == trimmed,
+          "trimming drops the whole blank start, and only that");
 }
 
-// English: the code of each byte of the text padded with "@" to ten bytes,
-// the highest code whose writing entry is that byte, else 0x25.
-std::uint8_t englishCodeOfByte(char byte)
+// The name bytes an edit writes, from +3 on.
+std::vector<std::uint8_t> nameWritten(const rom::TradeEdit& edit, rom::Offset record)
 {
-    static const std::array<std::uint8_t, 256> codeOfByte = [] {
-        std::array<std::uint8_t, 256> codes;
-        codes.fill(kUnknownCharacter);
-        const rom::CharacterTable& table = rom::englishEncodeTable();
-        for (unsigned code = 0; code < table.size(); ++code) {
-            if (table[code].size() == 1) codes[static_cast<unsigned char>(table[code][0])] = std::uint8_t(code);
-        }
-        return codes;
-    }();
-    return codeOfByte[static_cast<unsigned char>(byte)];
-}
-
-void checkEncoding(const rom::Release& release, std::string_view trimmed,
-                   const std::optional<rom::NicknameCodes>& codes)
-{
-    const auto field = static_cast<std::size_t>(release.layout.nameWritten);
-    if (!rom::writesByCharacter(release.characterSet)) {
-        check(codes && codes->size() == field, "English encodes any text into the whole field");
-        for (std::size_t i = 0; i < field; ++i) {
-            check((*codes)[i] == englishCodeOfByte(i < trimmed.size() ? trimmed[i] : '@'),
-                  "English encodes each byte of the padded text to its highest code, else 0x25");
-        }
-        return;
+    std::vector<std::uint8_t> codes;
+    for (const rom::ByteWrite& write : edit.writes()) {
+        if (write.offset - record >= rom::kNicknameByte) codes.push_back(write.value);
     }
-    // No more characters than the game shows: Japanese Yellow has room for
-    // five, shows four.
-    const std::size_t most = std::min(field, release.layout.nameChars);
-    bool writable = true;
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < trimmed.size() && characters < most; ++characters) {
-        const std::size_t length = rom::characterLength(static_cast<unsigned char>(trimmed[at]));
-        writable = writable && rom::canWriteCharacter(release, trimmed.substr(at, length));
-        at += length;
-    }
-    check(codes.has_value() == writable, "a name is encoded exactly when the release can write each of its characters");
-    if (!codes) return;
-    check(codes->size() == field, "a name fills its field");
-    check(std::all_of(codes->begin() + static_cast<std::ptrdiff_t>(characters), codes->end(),
-                      [](std::uint8_t code) { return code == rom::kTerminator; }),
-          "a name is padded with terminators, one code per character");
+    return codes;
 }
 
-// What the window writes for a list: nothing when the row picked is the row
-// shown.
-std::optional<std::uint8_t> pickedCode(std::optional<int> picked, int shownRow)
-{
-    if (!picked || *picked == shownRow) return std::nullopt;
-    return rom::speciesIndexToCode(*picked);
-}
-
-// The typed text as the save command trims and encodes it. The same at every
-// location, so encoded once per input: the encoding costs more than the
-// rest of a save.
-struct TypedName {
-    std::string trimmed;
-    std::optional<rom::NicknameCodes> codes;
-};
-
-TypedName encodeTyped(const rom::Release& release, const std::string& typed)
-{
-    TypedName name{rom::trimNickname(typed), std::nullopt};
-    checkTrimmed(typed, name.trimmed);
-    name.codes = rom::encodeNickname(release, name.trimmed);
-    checkEncoding(release, name.trimmed, name.codes);
-    return name;
-}
-
+// The user's edit at one location, as the window makes it: the trade as
+// shown, then the rows picked and the text typed.
 void saveEdits(rom::RomImage& image, ExpectedImage& raw, const rom::Release& release, rom::Offset record,
-               const fuzzinput::UserActions& user, const TypedName& typed)
+               const fuzzinput::UserActions& user)
 {
-    const Shown shown = showTrade(image, raw, release, record);
-    const auto given = pickedCode(user.givenRow, shown.givenRow);
-    const auto offered = pickedCode(user.offeredRow, shown.offeredRow);
-
-    // The box's text is encoded only when it differs from what was shown.
-    const std::string& trimmed = typed.trimmed;
-    std::optional<rom::NicknameCodes> codes;
-    if (user.typed != shown.box) {
-        codes = typed.codes;
-        // The window refuses the save; the box had refused the character.
-        if (!codes) return;
+    const rom::TradeView shown = showTrade(image, raw, release, record);
+    const rom::TradeView now{user.givenRow ? user.givenRow : shown.givenRow,
+                             user.offeredRow ? user.offeredRow : shown.offeredRow, user.typed};
+    const rom::TradeEdit edit(release, image, record, shown, now);
+    check(edit.boxText().has_value() == (user.typed != shown.name), "the box is trimmed exactly when edited");
+    if (edit.boxText()) checkTrimmed(user.typed, *edit.boxText());
+    if (edit.refusal()) {
+        check(edit.writes().empty(), "a refused name writes nothing");
+        return;
     }
 
     const auto sizeBefore = image.size();
-    rom::writeTrade(image, record, release.layout, given, offered, codes);
-    if (given) raw.write(std::int64_t(record) + rom::kGivenSpeciesByte, *given);
-    if (offered) raw.write(std::int64_t(record) + rom::kOfferedSpeciesByte, *offered);
-    for (std::size_t i = 0; codes && i < codes->size(); ++i) {
-        raw.write(std::int64_t(record) + rom::kNicknameByte + std::int64_t(i), (*codes)[i]);
+    edit.apply(image);
+    for (const rom::ByteWrite& write : edit.writes()) {
+        const rom::Offset at = write.offset - record;
+        check(at == rom::kGivenSpeciesByte || at == rom::kOfferedSpeciesByte ||
+                  (at >= rom::kNicknameByte && at < rom::kNicknameByte + release.layout.nameWritten),
+              "an edit writes only the record's species and name bytes");
+        raw.write(write.offset, write.value);
     }
     check(image.size() == sizeBefore, "a save never changes the image's size");
-    for (rom::Offset i = 0; i < release.layout.recordSize; ++i) {
-        check(image.readByte(record + i) == raw.at(std::int64_t(record) + i),
-              "a save changes only the species picked and the name typed, to what was written");
-    }
+    check(raw.matches(image.bytes()), "a save changes only the bytes its edit names");
 
-    const Shown saved = showTrade(image, raw, release, record);
-    check(!user.givenRow || saved.givenRow == *user.givenRow, "the species picked shows after the save");
-    check(!user.offeredRow || saved.offeredRow == *user.offeredRow, "the species picked shows after the save");
-    // Shown again, a name typed a character at a time is written as before
-    // (a half-width digit, say, shows full-width, a shared kana in its
-    // neighbours' script).
-    if (codes && rom::writesByCharacter(release.characterSet)) {
-        check(characterCount(saved.box) == std::min(characterCount(trimmed), release.layout.nameChars),
-              "a typed name shows every character written");
-        check(rom::encodeNickname(release, saved.box) == codes, "a typed name shown again writes the same codes");
+    const rom::TradeView saved = showTrade(image, raw, release, record);
+    check(saved.givenRow == now.givenRow && saved.offeredRow == now.offeredRow, "the species picked shows after the save");
+    if (!edit.boxText()) return;
+    // What the box shows after the save is what was typed, trimmed: written
+    // again it gives the same codes up to where the name ends (a half-width
+    // digit shows full-width, a shared kana in its neighbours' script, "#"
+    // as ♀), and it holds as many characters as the game shows of it.
+    std::vector<std::uint8_t> typed = nameWritten(edit, record);
+    std::fill(std::find(typed.begin(), typed.end(), rom::kTerminator), typed.end(), rom::kTerminator);
+    check(rom::encodeNickname(release, saved.name) == typed, "a typed name reads back as typed");
+    const auto shownCodes = std::count_if(typed.begin(), typed.end(), [](auto c) { return c != rom::kTerminator; });
+    check(characterCount(saved.name) == std::size_t(shownCodes), "a typed name shows every character written");
+}
+
+// decode(encode(x)) == x for every character of every set.
+void checkEveryCharacterReadsBack()
+{
+    for (const rom::Release& release : rom::knownReleases()) {
+        for (unsigned code = 0; code < 256; ++code) {
+            const std::string_view shown = rom::decodeTable(release.characterSet)[code];
+            if (characterCount(shown) != 1) continue;
+            const auto written = rom::encodeNickname(release, shown);
+            if (!written) continue;
+            check(rom::decodeEntry(release.characterSet, written->front()) == shown,
+                  "a character the game writes reads back as itself");
+        }
     }
 }
 
@@ -415,6 +306,8 @@ void saveEdits(rom::RomImage& image, ExpectedImage& raw, const rom::Release& rel
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const bool charactersChecked = (checkEveryCharacterReadsBack(), true);
+    (void)charactersChecked;
     static fuzzimages::ImageCache cache;
     const fuzzinput::Description input({data, size});
     rom::RomImage& image = cache.imageFor(input);
@@ -425,13 +318,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkIdentification(raw, release);
         readEveryTable(image, raw);
 
-        // The window opens only a release that holds every record; a save
-        // without edits must leave any of them alone.
+        // The window opens only a release that holds every record.
         if (release && rom::holdsEveryTradeRecord(image, *release)) {
             saveWithoutEdits(image, raw, *release);
-            const TypedName typed = encodeTyped(*release, input.user().typed);
             visitEveryLocation(*release, [&](rom::Offset record) {
-                saveEdits(image, raw, *release, record, input.user(), typed);
+                saveEdits(image, raw, *release, record, input.user());
             });
         }
 

@@ -30,50 +30,9 @@ constexpr void putLettersAndDigits(CharacterTable& table)
     for (std::size_t i = 0; i < kDigits.size(); ++i) table[0xF6 + i] = kDigits.substr(i, 1);
 }
 
-// The table of the English editor: "#" for every code it has no text for.
-constexpr CharacterTable makeEnglishDecodeTable()
-{
-    CharacterTable table{};
-    table.fill("#");
-    table[0x1F] = " ";
-    table[0x4F] = "\r\n";
-    table[0x51] = "\r\n\r\n";
-    table[0x52] = "HIRO";
-    table[0x53] = "GARY";
-    table[0x54] = "POK\u00e9";
-    table[0x55] = "\r\n";
-    table[0x58] = "$";
-    table[0x75] = "\u2026";
-    table[0x7F] = " ";
-    putLettersAndDigits(table);
-    table[0x9C] = ":";
-    putRun(table, 0xD1, {"'l", "'m", "'r", "'s", "'t", "'v"});
-    table[0xE0] = "'";
-    table[0xE3] = "-";
-    table[0xE6] = "?";
-    table[0xE7] = "!";
-    table[0xE8] = ".";
-    table[0xF1] = " ";
-    table[0xF4] = ",";
-    return table;
-}
-
-constexpr CharacterTable makeEnglishEncodeTable()
-{
-    CharacterTable table = makeEnglishDecodeTable();
-    // "@" pads a short name and so must become the terminator.
-    table[kTerminator] = "@";
-    // A typed space is written as the game's own space 0x7F. 0xF1 reads as a
-    // space in our list but is the game's multiplication sign, and 0x1F is a
-    // layout space; empty entries never match a typed character.
-    table[0x1F] = "";
-    table[0xF1] = "";
-    return table;
-}
-
-// The font shared by the European releases: letters, digits, the space and
-// the punctuation of the English games.
-constexpr CharacterTable makeEuropeanBase()
+// The font every Latin release shares: letters, digits, the space and the
+// punctuation of the naming screen.
+constexpr CharacterTable makeLatinBase()
 {
     CharacterTable table{};
     table[0x7F] = " ";
@@ -87,9 +46,28 @@ constexpr CharacterTable makeEuropeanBase()
     return table;
 }
 
+// The English games' characters, and what the English editor always showed
+// for codes that are no name character: the names of the two rivals and of
+// the Pokémon, the layout space 0x1F, the text command 0x58 as "$", line
+// breaks and the ellipsis.
+constexpr CharacterTable makeEnglishTable()
+{
+    CharacterTable table = makeLatinBase();
+    putRun(table, 0xBA, {"\u00e9", "'d", "'l", "'s", "'t", "'v"});
+    putRun(table, 0xE4, {"'r", "'m"});
+    table[0xF0] = "$"; // the money sign
+    table[0x1F] = " ";
+    table[0x4F] = "\r\n";
+    table[0x51] = "\r\n\r\n";
+    putRun(table, 0x52, {"HIRO", "GARY", "POK\u00e9", "\r\n"});
+    table[0x58] = "$";
+    table[0x75] = "\u2026";
+    return table;
+}
+
 constexpr CharacterTable makeFrenchGermanTable()
 {
-    CharacterTable table = makeEuropeanBase();
+    CharacterTable table = makeLatinBase();
     putRun(table, 0xBA, {"\u00e0", "\u00e8", "\u00e9", "\u00f9", "\u00df", "\u00e7",   // à è é ù ß ç
                              "\u00c4", "\u00d6", "\u00dc", "\u00e4", "\u00f6", "\u00fc",   // Ä Ö Ü ä ö ü
                              "\u00eb", "\u00ef", "\u00e2", "\u00f4", "\u00fb", "\u00ea", "\u00ee"}); // ë ï â ô û ê î
@@ -100,7 +78,7 @@ constexpr CharacterTable makeFrenchGermanTable()
 
 constexpr CharacterTable makeSpanishItalianTable()
 {
-    CharacterTable table = makeEuropeanBase();
+    CharacterTable table = makeLatinBase();
     putRun(table, 0xBA, {"\u00e0", "\u00e8", "\u00e9", "\u00f9", "\u00c0", "\u00c1",   // à è é ù À Á
                              "\u00c4", "\u00d6", "\u00dc", "\u00e4", "\u00f6", "\u00fc",   // Ä Ö Ü ä ö ü
                              "\u00c8", "\u00c9", "\u00cc", "\u00cd", "\u00d1", "\u00d2",   // È É Ì Í Ñ Ò
@@ -143,8 +121,7 @@ constexpr CharacterTable makeKanaTable()
     return table;
 }
 
-constexpr CharacterTable kEnglishDecodeTable = makeEnglishDecodeTable();
-constexpr CharacterTable kEnglishEncodeTable = makeEnglishEncodeTable();
+constexpr CharacterTable kEnglishTable = makeEnglishTable();
 constexpr CharacterTable kFrenchGermanTable = makeFrenchGermanTable();
 constexpr CharacterTable kSpanishItalianTable = makeSpanishItalianTable();
 constexpr CharacterTable kKanaTable = makeKanaTable();
@@ -153,6 +130,17 @@ constexpr CharacterTable kNoTable{};
 // The katakana of the codes both scripts share.
 constexpr std::array<std::pair<std::uint8_t, std::string_view>, 4> kSharedKatakana{{
     {0xCD, "ヘ"}, {0xD8, "リ"}, {0x3D, "ベ"}, {0x47, "ペ"},
+}};
+
+// English codes that are only shown: a typed space or "$" becomes the game's
+// own space 0x7F or money sign 0xF0, never the layout space or the text
+// command; the ellipsis is not on the naming screen.
+constexpr std::array<std::uint8_t, 3> kEnglishShownOnly{0x1F, 0x58, 0x75};
+
+// What English names have always taken beyond the table: "#" for ♀, and "@",
+// which ends the name where it is typed.
+constexpr std::array<std::pair<std::string_view, std::uint8_t>, 2> kEnglishTyped{{
+    {"#", 0xF5}, {"@", kTerminator},
 }};
 
 // What a Japanese keyboard also gives for the table's full-width characters.
@@ -208,7 +196,7 @@ bool sharedIsKatakana(std::span<const std::uint8_t> codes, std::size_t at)
 const CharacterTable& decodeTable(CharacterSet set)
 {
     switch (set) {
-    case CharacterSet::English: return kEnglishDecodeTable;
+    case CharacterSet::English: return kEnglishTable;
     case CharacterSet::FrenchGerman: return kFrenchGermanTable;
     case CharacterSet::SpanishItalian: return kSpanishItalianTable;
     case CharacterSet::Japanese: return kKanaTable;
@@ -217,33 +205,32 @@ const CharacterTable& decodeTable(CharacterSet set)
 }
 
 
-const CharacterTable& englishEncodeTable() { return kEnglishEncodeTable; }
-
-bool writesByCharacter(CharacterSet set)
-{
-    switch (set) {
-    case CharacterSet::English: return false;
-    case CharacterSet::FrenchGerman:
-    case CharacterSet::SpanishItalian:
-    case CharacterSet::Japanese: return true;
-    }
-    return true;
-}
-
 std::optional<std::uint8_t> codeOfCharacter(CharacterSet set, std::string_view character)
 {
-    if (character.empty() || !writesByCharacter(set)) return std::nullopt;
+    if (character.empty()) return std::nullopt;
+    const auto typedAs = [character](const auto& extras) -> std::optional<std::uint8_t> {
+        for (const auto& [typed, code] : extras) {
+            if (typed == character) return code;
+        }
+        return std::nullopt;
+    };
+    if (set == CharacterSet::English) {
+        if (const auto code = typedAs(kEnglishTyped)) return code;
+    }
     const CharacterTable& table = decodeTable(set);
+    // The lowest code wins: "." is the full stop 0xE8, not the decimal point.
     for (unsigned code = 0; code < table.size(); ++code) {
+        if (set == CharacterSet::English &&
+            std::find(kEnglishShownOnly.begin(), kEnglishShownOnly.end(), code) != kEnglishShownOnly.end()) {
+            continue;
+        }
         if (table[code] == character) return static_cast<std::uint8_t>(code);
     }
     if (set == CharacterSet::Japanese) {
         for (const auto& [code, katakana] : kSharedKatakana) {
             if (katakana == character) return code;
         }
-        for (const auto& [typed, code] : kKanaHalfWidth) {
-            if (typed == character) return code;
-        }
+        return typedAs(kKanaHalfWidth);
     }
     return std::nullopt;
 }

@@ -397,9 +397,9 @@ std::pair<std::size_t, std::size_t> differingRange(const FileDescriptor& fd, std
     return first < last ? std::pair{first, last} : std::pair{std::size_t{0}, std::size_t{0}};
 }
 
-// Where the rename would change what the file is: the bytes that differ (the
-// edited record) are written into the file itself and synced. The file keeps
-// its size and every byte outside the edit.
+// Where the rename would change what the file is: the span from the first to
+// the last byte that differs is written into the file itself and synced. The
+// file keeps its size and every byte outside that span.
 FileIdentity writeInPlace(const std::filesystem::path& file, const Place& place, const struct stat& entry,
                           std::span<const std::uint8_t> bytes)
 {

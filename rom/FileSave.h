@@ -21,9 +21,9 @@ namespace rom {
 // the target's owner, group and permission bits, and renamed over it, and
 // the folder is synced: the file holds its old content or the new one. Where
 // that would change what the file is (another owner or group that cannot be
-// given back, other hard links, a folder that takes no new file), the bytes
-// that differ (the edited record) are written into the file itself and
-// synced instead; the file keeps its size and every other byte. A refused or
+// given back, other hard links, a folder that takes no new file), the span
+// from the first to the last byte that differs is written into the file
+// itself and synced instead; the file keeps its size and every other byte. A refused or
 // failed save leaves no temporary file behind and, but for a write in place
 // cut short by the system, the file as it was. A file-size limit fails the
 // save instead of killing the program: SIGXFSZ is ignored from the first

@@ -8,7 +8,6 @@ namespace rom {
 
 namespace {
 
-constexpr std::uint8_t kUnknownCharacter = 0x25;
 constexpr std::string_view kNoCharacter = "#";
 
 bool startsCharacter(unsigned char byte) { return (byte & 0xC0) != 0x80; }
@@ -51,6 +50,20 @@ std::string readNickname(const RomImage& image, const Release& release, Offset t
     return decodeName(release.characterSet, codes);
 }
 
+std::string shownNickname(const RomImage& image, const Release& release, Offset tradeOffset)
+{
+    return firstCharacters(readNickname(image, release, tradeOffset), release.layout.nameChars);
+}
+
+std::string firstCharacters(std::string_view text, std::size_t count)
+{
+    std::size_t end = 0;
+    for (std::size_t taken = 0; end < text.size() && taken < count; ++taken) {
+        end = std::min(text.size(), end + characterLength(static_cast<unsigned char>(text[end])));
+    }
+    return std::string(text.substr(0, end));
+}
+
 std::string trimNickname(std::string_view typed)
 {
     std::size_t start = 0;
@@ -58,42 +71,13 @@ std::string trimNickname(std::string_view typed)
     return std::string(typed.substr(start));
 }
 
-std::string padNickname(std::string_view trimmed)
-{
-    std::string padded(trimmed);
-    if (padded.size() < kEnglishNameLength) padded.resize(kEnglishNameLength, '@');
-    return padded;
-}
-
-NicknamePieces splitNickname(std::string_view trimmed)
-{
-    const std::string padded = padNickname(trimmed);
-    NicknamePieces pieces;
-    for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i] = std::string(1, padded[i]);
-    return pieces;
-}
-
-NicknameCodes nicknameToCodes(const NicknamePieces& pieces)
-{
-    const CharacterTable& table = englishEncodeTable();
-    NicknameCodes codes(pieces.size(), kUnknownCharacter);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        for (unsigned code = 0; code < table.size(); ++code) {
-            if (table[code] == pieces[i]) codes[i] = static_cast<std::uint8_t>(code);
-        }
-    }
-    return codes;
-}
-
 bool canWriteCharacter(const Release& release, std::string_view character)
 {
-    if (!writesByCharacter(release.characterSet)) return true;
     return codeOfCharacter(release.characterSet, character).has_value();
 }
 
 std::optional<NicknameCodes> encodeNickname(const Release& release, std::string_view trimmed)
 {
-    if (!writesByCharacter(release.characterSet)) return nicknameToCodes(splitNickname(trimmed));
     const auto field = static_cast<std::size_t>(release.layout.nameWritten);
     // Japanese Yellow keeps room for five but shows four: write no more.
     const std::size_t most = std::min(field, release.layout.nameChars);

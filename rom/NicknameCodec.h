@@ -4,7 +4,6 @@
 #include "RomImage.h"
 #include "TradeRecords.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -19,32 +18,23 @@ std::string_view decodeEntry(CharacterSet set, std::uint8_t code);
 // may take it past that), and at the end of the image.
 std::string readNickname(const RomImage& image, const Release& release, Offset tradeOffset);
 
+// The stored nickname as the name box shows it: its first characters, as
+// many as the game shows.
+std::string shownNickname(const RomImage& image, const Release& release, Offset tradeOffset);
+
+// The first `count` characters of UTF-8 text, never splitting one.
+std::string firstCharacters(std::string_view text, std::size_t count);
+
 // Typed text without its leading spaces and control characters (bytes of
 // value 0x20 or less); trailing ones stay.
 std::string trimNickname(std::string_view typed);
 
-// English: the trimmed text padded on the right with "@" to ten bytes; a
-// longer text is not cut.
-std::string padNickname(std::string_view trimmed);
-
-// English: the ten one-byte pieces that are encoded, the first ten bytes of
-// the padded text.
-inline constexpr std::size_t kEnglishNameLength = 10;
-using NicknamePieces = std::array<std::string, kEnglishNameLength>;
-NicknamePieces splitNickname(std::string_view trimmed);
-
-// English: each piece becomes the highest code whose encode-table entry
-// equals it, or 0x25 when none does (any byte of a multi-byte character).
-NicknameCodes nicknameToCodes(const NicknamePieces& pieces);
-
-// True when the release can write this one typed character (UTF-8). The
-// English games take anything: they write a byte at a time.
+// True when the release can write this one typed character (UTF-8).
 bool canWriteCharacter(const Release& release, std::string_view character);
 
-// The codes a save writes for the trimmed text: English a byte at a time as
-// above; the other sets a character at a time, then terminators to the end
-// of the field. Nothing when the text holds a character the release cannot
-// write.
+// The codes a save writes for the trimmed text: a character at a time, no
+// more characters than the game shows, then terminators to the end of the
+// field. Nothing when the text holds a character the release cannot write.
 std::optional<NicknameCodes> encodeNickname(const Release& release, std::string_view trimmed);
 
 // The length in bytes of the UTF-8 character that starts with `lead`.

@@ -181,13 +181,11 @@ const std::array<Species, kSpeciesCount>& speciesTable() { return kSpeciesTable;
 
 std::optional<int> codeToSpeciesIndex(std::uint8_t code)
 {
-    // Scans every row and lets the last match win, so the answer stays well
-    // defined even if a code were ever listed twice.
-    std::optional<int> index;
+    // Every code names one row at most (static_assert above).
     for (int row = 0; row < kSpeciesCount; ++row) {
-        if (kSpeciesTable[static_cast<std::size_t>(row)].code == code) index = row;
+        if (kSpeciesTable[static_cast<std::size_t>(row)].code == code) return row;
     }
-    return index;
+    return std::nullopt;
 }
 
 std::uint8_t speciesIndexToCode(int index)

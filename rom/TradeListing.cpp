@@ -9,15 +9,6 @@ namespace rom {
 
 namespace {
 
-std::string firstCharacters(const std::string& text, std::size_t count)
-{
-    std::size_t end = 0;
-    for (std::size_t taken = 0; end < text.size() && taken < count; ++taken) {
-        end += characterLength(static_cast<unsigned char>(text[end]));
-    }
-    return text.substr(0, std::min(end, text.size()));
-}
-
 // The bytes a trade's save writes, relative to its record: the two species
 // and the name.
 bool isTradeByte(Offset relative, const RecordLayout& layout)
@@ -40,8 +31,7 @@ std::vector<ShownTrade> showTrades(const RomImage& image, const Release& release
     std::vector<ShownTrade> trades;
     for (const TradeLocation& location : tradeLocations(release.game)) {
         const Offset offset = recordOffset(release, location);
-        trades.push_back({location, offset, readTradeSpecies(image, offset),
-                          firstCharacters(readNickname(image, release, offset), release.layout.nameChars)});
+        trades.push_back({location, offset, readTradeSpecies(image, offset), shownNickname(image, release, offset)});
     }
     return trades;
 }

@@ -79,6 +79,14 @@ TradeSpecies readTradeSpecies(const RomImage& image, Offset tradeOffset)
             image.readByte(tradeOffset + kOfferedSpeciesByte)};
 }
 
+void requireWritableRecord(const RomImage& image, Offset tradeOffset, const RecordLayout& layout)
+{
+    if (!image.holds(tradeOffset, kNicknameByte + layout.nameWritten)) {
+        throw OutsideImageError("The trade record at offset " + std::to_string(tradeOffset) +
+                                " lies outside the ROM image.");
+    }
+}
+
 void writeTrade(RomImage& image, Offset tradeOffset, const RecordLayout& layout,
                 std::optional<std::uint8_t> given,
                 std::optional<std::uint8_t> offered,
@@ -90,10 +98,7 @@ void writeTrade(RomImage& image, Offset tradeOffset, const RecordLayout& layout,
     }
     // Check the whole span first so that a record past the end is refused
     // without writing half of it.
-    if (!image.holds(tradeOffset, kNicknameByte + layout.nameWritten)) {
-        throw OutsideImageError("The trade record at offset " + std::to_string(tradeOffset) +
-                                " lies outside the ROM image.");
-    }
+    requireWritableRecord(image, tradeOffset, layout);
     if (given) image.writeByte(tradeOffset + kGivenSpeciesByte, *given);
     if (offered) image.writeByte(tradeOffset + kOfferedSpeciesByte, *offered);
     if (!nickname) return;

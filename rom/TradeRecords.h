@@ -57,6 +57,10 @@ struct TradeSpecies {
 };
 TradeSpecies readTradeSpecies(const RomImage& image, Offset tradeOffset);
 
+// Throws OutsideImageError when the bytes a save may write at `tradeOffset`,
+// from +0 to the end of the name, do not all lie inside the image.
+void requireWritableRecord(const RomImage& image, Offset tradeOffset, const RecordLayout& layout);
+
 // Writes +0, then +1, then the name codes from +3. Whatever is left empty
 // keeps its stored bytes. Throws OutsideImageError, before writing anything,
 // when the record's bytes do not all lie inside the image, and

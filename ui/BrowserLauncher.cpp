@@ -31,8 +31,7 @@ DefaultBrowser findDefaultBrowser()
 QString fillParams(QString params, const QString& url)
 {
     const auto mark = params.indexOf(kAddressMark);
-    if (mark < 0) return url + params;
-    return params.replace(mark, kAddressMark.size(), url);
+    return mark < 0 ? params : params.replace(mark, kAddressMark.size(), url);
 }
 
 QString browserCommandLine(const DefaultBrowser& browser, const QString& url)

@@ -16,8 +16,8 @@ struct DefaultBrowser {
 // with the template "%s"; an empty path when none is there.
 DefaultBrowser findDefaultBrowser();
 
-// `params` with its first "%s" replaced by `url`; a template without "%s"
-// gets `url` in front of it, with no space between.
+// `params` with its first "%s" replaced by `url` (every template
+// findDefaultBrowser gives holds one).
 QString fillParams(QString params, const QString& url);
 
 // The browser's path, one space and the filled-in template: what the

@@ -70,11 +70,4 @@ QValidator::State NicknameValidator::validate(QString& input, int& position) con
     return Acceptable;
 }
 
-QString firstCharacters(const QString& text, qsizetype count)
-{
-    qsizetype end = 0;
-    for (qsizetype taken = 0; end < text.size() && taken < count; ++taken) end += characterLengthAt(text, end);
-    return text.left(end);
-}
-
 } // namespace ui

@@ -35,7 +35,4 @@ private:
     CanWrite canWrite_;
 };
 
-// The first `count` characters of `text`, never splitting a character.
-QString firstCharacters(const QString& text, qsizetype count);
-
 } // namespace ui

@@ -18,7 +18,17 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <mutex>
+
 TfrmMain* frmMain = nullptr;
+
+// The banner lives in this library's resources, registered once however many
+// windows are made. Outside any namespace, as Q_INIT_RESOURCE wants.
+static void loadBanner()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { Q_INIT_RESOURCE(Unit1); });
+}
 
 namespace {
 
@@ -56,12 +66,10 @@ int speciesRow(std::optional<std::uint8_t> code)
     return rom::codeToSpeciesIndex(*code).value_or(-1);
 }
 
-// The code to write for a species list: none when the user left its row as
-// it was shown, so that the stored byte stays exactly as it is.
-std::optional<std::uint8_t> changedSpeciesCode(const QComboBox* list, int shownRow)
+std::optional<int> selectedRow(const QComboBox* list)
 {
-    if (list->currentIndex() < 0 || list->currentIndex() == shownRow) return std::nullopt;
-    return rom::speciesIndexToCode(list->currentIndex());
+    if (list->currentIndex() < 0) return std::nullopt;
+    return list->currentIndex();
 }
 
 QString offsetStatusText(rom::Offset offset)
@@ -84,7 +92,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     : QMainWindow(parent)
     , form(std::make_unique<Ui::TfrmMain>())
 {
-    Q_INIT_RESOURCE(Unit1);
+    loadBanner();
     setObjectName(QStringLiteral("frmMain"));
     form->setupUi(this);
 
@@ -275,47 +283,40 @@ void TfrmMain::gettrades()
     form->cmbtradepoke->setCurrentIndex(speciesRow(species.offered));
 }
 
-// Shows the stored name, cut to what the game shows, and remembers the
-// trade as shown.
+// Shows the stored name as the box shows it and remembers the trade as
+// shown.
 void TfrmMain::showTrade()
 {
-    const std::string stored = rom::readNickname(*state_.image, *state_.release, state_.offset);
-    form->txtNickname->setText(ui::firstCharacters(QString::fromStdString(stored),
-                                             static_cast<qsizetype>(state_.release->layout.nameChars)));
+    const std::string shown = rom::shownNickname(*state_.image, *state_.release, state_.offset);
+    form->txtNickname->setText(QString::fromStdString(shown));
     nicknameRules_->setShownName(form->txtNickname->text());
-    state_.shown = {form->cmbyourpoke->currentIndex(), form->cmbtradepoke->currentIndex(), form->txtNickname->text()};
+    state_.shown = tradeNow();
+}
+
+// The trade as the controls now hold it.
+rom::TradeView TfrmMain::tradeNow() const
+{
+    return {selectedRow(form->cmbyourpoke), selectedRow(form->cmbtradepoke),
+            form->txtNickname->text().toStdString()};
 }
 
 void TfrmMain::mnuSaveClick()
 {
     if (!state_.image || !state_.release) return;
-    const bool nicknameEdited = form->txtNickname->text() != state_.shown.nickname;
-    encodename();
-    if (nicknameEdited && !state_.codes) {
+    const rom::TradeEdit edit(*state_.release, *state_.image, state_.offset, state_.shown, tradeNow());
+    if (edit.boxText()) form->txtNickname->setText(QString::fromStdString(*edit.boxText()));
+    if (edit.refusal()) {
         ui::prompts().warning(this, QStringLiteral("Warning"), kUnwritableNickname);
         return;
     }
     const int row = form->lstLocation->currentRow();
-    rom::writeTrade(*state_.image, state_.offset, state_.release->layout,
-                    changedSpeciesCode(form->cmbyourpoke, state_.shown.givenRow),
-                    changedSpeciesCode(form->cmbtradepoke, state_.shown.offeredRow), state_.codes);
+    edit.apply(*state_.image);
     if (!ui::mayOverwrite(this, state_.saveTarget, state_.targetIdentity)) return;
     // Written before it is reported, so a failed write never shows as saved.
     state_.targetIdentity = state_.image->save(state_.saveTarget, state_.targetIdentity);
     ui::prompts().information(this, QStringLiteral("Information"), kSaved);
     selectLocationRow(row);
     lstLocationClick();
-}
-
-// The name codes to write, or none when the box still shows the stored name:
-// an untouched name keeps its bytes, whatever they decode to.
-void TfrmMain::encodename()
-{
-    state_.codes.reset();
-    if (form->txtNickname->text() == state_.shown.nickname) return;
-    const std::string trimmed = rom::trimNickname(form->txtNickname->text().toStdString());
-    form->txtNickname->setText(QString::fromStdString(trimmed));
-    state_.codes = rom::encodeNickname(*state_.release, trimmed);
 }
 
 void TfrmMain::mnuQuitClick() { close(); }

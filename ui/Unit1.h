@@ -3,6 +3,7 @@
 #include "OpenRomDialog.h"
 #include "Release.h"
 #include "RomImage.h"
+#include "TradeEdit.h"
 #include "TradeRecords.h"
 
 #include <QMainWindow>
@@ -18,21 +19,12 @@ namespace ui {
 class NicknameValidator;
 }
 
-// The trade as the window last showed it, so that a save writes only what
-// the user changed since.
-struct ShownTrade {
-    int givenRow = -1;   // -1: the stored code names no species
-    int offeredRow = -1;
-    QString nickname;
-};
-
 // What the main window is editing. One window, so one of these per process.
 struct EditorState {
     std::optional<rom::RomImage> image;  // from the first open until an unsupported file
     const rom::Release* release = nullptr;
     rom::Offset offset = 0;              // the trade record being edited
-    ShownTrade shown;
-    std::optional<rom::NicknameCodes> codes; // the name codes of the last save; none when it kept the name
+    rom::TradeView shown;                // the trade as last shown, so a save writes only what changed since
     std::filesystem::path saveTarget;    // the file of the last open that chose one
     std::optional<rom::FileIdentity> targetIdentity; // what saveTarget led to when last read or saved
 };
@@ -64,7 +56,6 @@ private:
     void lstLocationClick();
     void gettrades();
     void mnuSaveClick();
-    void encodename();
     void mnuQuitClick();
     void mnuAboutClick();
 
@@ -78,6 +69,7 @@ private:
     void showNoTrade(const QString& gamePanelText);
     void selectLocationRow(int row);
     void showTrade();
+    rom::TradeView tradeNow() const;
     void setPanelText(int panel, const QString& text);
 
     std::unique_ptr<Ui::TfrmMain> form; // the controls, named as the form names them

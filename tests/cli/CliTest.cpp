@@ -66,20 +66,12 @@ Ending runProgram(const std::vector<std::string>& arguments, const std::filesyst
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readText(out), readText(err)};
 }
 
-const facts::ReleaseFacts& release(const std::string& label)
-{
-    for (const auto& release : facts::releases()) {
-        if (facts::label(release) == label) return release;
-    }
-    throw std::runtime_error("no release " + label + " in the facts");
-}
-
 // The image of a release with bytes set: (offset, value) pairs.
 using Changes = std::vector<std::pair<std::size_t, std::uint8_t>>;
 std::function<Bytes()> image(const std::string& label, Changes changes = {})
 {
     return [=] {
-        Bytes bytes = facts::makeImage(release(label));
+        Bytes bytes = facts::makeImage(facts::find(label));
         for (const auto& [at, value] : changes) bytes.at(at) = value;
         return bytes;
     };
@@ -256,7 +248,7 @@ const Case kCases[] = {
      "kelvane-trades: Cannot read file {ROM}: It is no Pokémon Red, Blue or Yellow ROM.\n"},
     {"cut before its records",
      [] {
-         Bytes bytes = facts::makeImage(release("en red 1.0"));
+         Bytes bytes = facts::makeImage(facts::find("en red 1.0"));
          bytes.resize(0x71B90);
          return bytes;
      },

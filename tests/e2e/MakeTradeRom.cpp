@@ -14,10 +14,7 @@ namespace {
 std::vector<std::uint8_t> imageOf(const std::string& what)
 {
     if (what.size() == 1) return traderoms::makeTradeRom(what[0]);
-    for (const auto& release : facts::releases()) {
-        if (facts::label(release) == what) return facts::makeImage(release);
-    }
-    throw std::invalid_argument("no release \"" + what + "\" in the facts");
+    return facts::makeImage(facts::find(what));
 }
 
 } // namespace

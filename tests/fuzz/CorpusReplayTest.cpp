@@ -90,6 +90,7 @@ TEST_P(SeedReplay, DescribesTheImageOfItsShape)
             EXPECT_FALSE(hasTerminatedName(image, *release, rom::recordOffset(*release, location)));
         }
         break;
+    case Shape::OddNames:
     case Shape::Truncated:
     case Shape::Unidentified:
     case Shape::Tiny: break;
@@ -108,8 +109,8 @@ TEST(SeedCorpus, HoldsEveryShapeAndRelease)
         ++shapes[seed.shape];
         releases.insert(seed.release);
     }
-    for (const Shape shape : {Shape::Valid, Shape::ByTable, Shape::Japanese, Shape::Unidentified, Shape::Truncated,
-                              Shape::Unterminated, Shape::Tiny}) {
+    for (const Shape shape : {Shape::Valid, Shape::OddNames, Shape::ByTable, Shape::Japanese, Shape::Unidentified,
+                              Shape::Truncated, Shape::Unterminated, Shape::Tiny}) {
         EXPECT_GE(shapes[shape], 2) << int(shape);
     }
     for (const rom::Release& release : rom::knownReleases()) {

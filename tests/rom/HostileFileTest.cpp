@@ -4,6 +4,7 @@
 // image keeps what it held.
 #include "ChildProcess.h"
 #include "FileError.h"
+#include "GameIdentity.h"
 #include "FileLoad.h"
 #include "RomImage.h"
 #include "TestImages.h"
@@ -122,7 +123,7 @@ TEST_P(HostileFileTest, IsRefusedAtOnceAndTheImageKeepsWhatItHeld)
             image.load(*file);
         } catch (const rom::FileError& error) {
             std::fputs(error.what(), stdout);
-            return image.size() == 0x200 && image.readByte(0x13C) == 'Y' ? 0 : 2;
+            return image.size() == 0x200 && image.readByte(rom::kIdentificationByte) == 'Y' ? 0 : 2;
         }
         std::fputs("loaded", stdout);
         return 1;

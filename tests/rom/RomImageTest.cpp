@@ -1,4 +1,5 @@
 #include "FileError.h"
+#include "GameIdentity.h"
 #include "RomImage.h"
 #include "TestImages.h"
 
@@ -54,6 +55,6 @@ TEST(RomImage, AFailedLoadLeavesTheImageAsItWas)
             EXPECT_FALSE(error.reason().empty());
         }
         EXPECT_EQ(image.size(), 0x200);
-        EXPECT_EQ(image.readByte(0x13C), 'Y');
+        EXPECT_EQ(image.readByte(rom::kIdentificationByte), 'Y');
     }
 }

@@ -1,8 +1,7 @@
 #include "TradeRoms.h"
 
-#include "NicknameCodec.h"
-#include "SpeciesTable.h"
-#include "TestImages.h"
+#include "ReleaseFacts.h"
+#include "TradeEdit.h"
 
 #include <array>
 #include <stdexcept>
@@ -14,12 +13,12 @@ namespace {
 constexpr std::array<const char*, 9> kNicknames{"PIP", "MOSS", "BRAMBLE", "TILDA", "Oskar", "JUNO", "FENN", "WREN",
                                                 "KIT"};
 
-rom::Game gameOf(char letter)
+const facts::ReleaseFacts& englishFacts(char letter)
 {
     switch (letter) {
-    case 'R': return rom::Game::Red;
-    case 'B': return rom::Game::Blue;
-    case 'Y': return rom::Game::Yellow;
+    case 'R': return facts::find("en red 1.0");
+    case 'B': return facts::find("en blue 1.0");
+    case 'Y': return facts::find("en yellow 1.0");
     }
     throw std::invalid_argument("no game has the letter " + std::string(1, letter));
 }
@@ -38,14 +37,15 @@ rom::Offset recordOffset(rom::Game game, int row)
 
 std::vector<std::uint8_t> makeTradeRom(char letter)
 {
-    rom::RomImage image = testimages::makeImage(letter);
-    const rom::Game game = gameOf(letter);
-    for (int row = 0; row < static_cast<int>(rom::tradeLocations(game).size()); ++row) {
+    const facts::ReleaseFacts& english = englishFacts(letter);
+    const rom::Release& release = facts::release(english);
+    rom::RomImage image(facts::makeImage(english));
+    for (int row = 0; row < static_cast<int>(rom::tradeLocations(release.game).size()); ++row) {
         const Trade trade = sampleTrade(row);
-        rom::writeTrade(image, recordOffset(game, row), rom::englishRelease(game).layout,
-                        rom::speciesIndexToCode(trade.givenSpecies),
-                        rom::speciesIndexToCode(trade.offeredSpecies),
-                        rom::nicknameToCodes(rom::splitNickname(trade.nickname)));
+        const rom::TradeView stored{std::nullopt, std::nullopt, {}};
+        const rom::TradeEdit edit(release, image, recordOffset(release.game, row), stored,
+                                  {trade.givenSpecies, trade.offeredSpecies, trade.nickname});
+        edit.apply(image);
     }
     return {image.bytes().begin(), image.bytes().end()};
 }

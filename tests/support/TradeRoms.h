@@ -20,8 +20,9 @@ struct Trade {
 // different species and nickname at every row.
 Trade sampleTrade(int row);
 
-// A synthetic 1 MiB ROM of `letter` ('R', 'B' or 'Y') whose every trade
-// record holds sampleTrade(row), its nickname ended by the terminator.
+// An image of the English game of `letter` ('R', 'B' or 'Y'), built from
+// the facts, whose every listed trade record holds sampleTrade(row), its
+// nickname ended by the terminator.
 std::vector<std::uint8_t> makeTradeRom(char letter);
 
 // The record offset of `row` in `game`'s location list.

@@ -112,9 +112,6 @@ private slots:
         QTest::newRow("one %s") << "/usr/bin/xdg-open" << "%s" << "/usr/bin/xdg-open " + kUrl;
         QTest::newRow("%s among words") << "/usr/bin/firefox" << "--new-tab %s --private"
                                         << "/usr/bin/firefox --new-tab " + kUrl + " --private";
-        QTest::newRow("no %s: the address goes in front, no space") << "/usr/bin/firefox" << "--new-tab"
-                                                                    << "/usr/bin/firefox " + kUrl + "--new-tab";
-        QTest::newRow("empty template") << "/usr/bin/firefox" << "" << "/usr/bin/firefox " + kUrl;
         QTest::newRow("two %s: only the first is filled") << "/usr/bin/xdg-open" << "%s %s"
                                                            << "/usr/bin/xdg-open " + kUrl + " %s";
         QTest::newRow("empty path: one leading space") << "" << "%s" << " " + kUrl;

@@ -325,8 +325,13 @@ private slots:
         QTest::newRow("unknown letter") << testimages::makeBytes('X');
         QTest::newRow("too short for the letter") << testimages::makeBytes('R', rom::kIdentificationByte);
         QTest::newRow("empty file") << Bytes{};
-        QTest::newRow("cut before the last trade record") << testimages::makeBytes('R', 0x71BF9 + 13);
-        QTest::newRow("Yellow cut at its first record") << testimages::makeBytes('Y', 0x71C1D + 5);
+        const rom::Release& red = rom::englishRelease(rom::Game::Red);
+        const rom::Release& yellow = rom::englishRelease(rom::Game::Yellow);
+        const auto lastRed = rom::recordOffset(red, rom::tradeLocations(red.game)[2]); // Route 5, slot 9
+        QTest::newRow("cut before the last trade record")
+            << testimages::makeBytes('R', std::size_t(lastRed + red.layout.recordSize - 1));
+        QTest::newRow("Yellow cut at its first record")
+            << testimages::makeBytes('Y', std::size_t(yellow.tableOffset + rom::kNicknameByte + 2));
     }
     void unsupportedFileClearsTheWindow()
     {
@@ -390,7 +395,12 @@ private slots:
         QTest::newRow("nickname of ten letters") << 0 << -1 << -1 << "ABCDEFGHIJ"
                                                  << nicknameBytes({0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89})
                                                  << "ABCDEFGHIJ";
-        QTest::newRow("nickname with an accent") << 0 << -1 << -1 << "\u00e9" << nicknameBytes({0x25, 0x25}) << "##";
+        QTest::newRow("nickname with an accent") << 0 << -1 << -1 << "Ren\u00e9e"
+                                                 << nicknameBytes({0x91, 0xA4, 0xAD, 0xBA, 0xA4}) << "Ren\u00e9e";
+        QTest::newRow("nickname with the game's signs") << 0 << -1 << -1 << "NIDO\u2642(X)$5"
+                                                        << nicknameBytes({0x8D, 0x88, 0x83, 0x8E, 0xEF, 0x9A, 0x97, 0x9B, 0xF0, 0xFB})
+                                                        << "NIDO\u2642(X)$5";
+        QTest::newRow("nickname with #") << 0 << -1 << -1 << "A#" << nicknameBytes({0x80, 0xF5}) << "A\u2640";
         QTest::newRow("nickname cut by @") << 0 << -1 << -1 << "AB@CD" << nicknameBytes({0x80, 0x81, rom::kTerminator, 0x82, 0x83}) << "AB";
         QTest::newRow("all three at Vermillion City")
             << 3 << 25 << 63 << "Kit" << [] {
@@ -615,7 +625,7 @@ private slots:
         QTest::newRow("HIRO three times") << Bytes{0x52, 0x52, 0x52, rom::kTerminator} << "HIROHIROHI"
                                           << nicknameBytes({0x87, 0x88, 0x91, 0x8E, 0x87, 0x88, 0x91, 0x8E, 0x87});
         QTest::newRow("POK\u00e9 three times") << Bytes{0x54, 0x54, 0x54, rom::kTerminator} << "POK\u00e9POK\u00e9PO"
-                                               << nicknameBytes({0x8F, 0x8E, 0x8A, 0x25, 0x25, 0x8F, 0x8E, 0x8A, 0x25, 0x25});
+                                               << nicknameBytes({0x8F, 0x8E, 0x8A, 0xBA, 0x8F, 0x8E, 0x8A, 0xBA, 0x8F});
         QTest::newRow("a space first") << Bytes{0x7F, 0x80, rom::kTerminator} << " A" << nicknameBytes({});
     }
     // A name the box cuts is kept as stored until the user edits it.
@@ -656,12 +666,16 @@ private slots:
         QTest::addColumn<QString>("shown");
         const QString emoji = QString::fromUcs4(U"\U0001F600");
         QTest::newRow("an eleventh letter") << "" << false << "ABCDEFGHIJK" << "" << "ABCDEFGHIJ";
-        QTest::newRow("an emoji as the tenth") << "" << false << "ABCDEFGHI" + emoji << "" << "ABCDEFGHI" + emoji;
+        QTest::newRow("an emoji typed is refused") << "" << false << "ABCDEFGHI" + emoji << "" << "ABCDEFGHI";
+        QTest::newRow("the game's signs typed") << "" << false << "\u00e9()[]:;\u2642\u2640\u00d7/$" << ""
+                                                << "\u00e9()[]:;\u2642\u2640\u00d7";
+        QTest::newRow("\u00f1 and \u00e4 typed are refused") << "" << false << "N\u00f1\u00e4o" << "" << "No";
         QTest::newRow("an emoji as the eleventh") << "" << false << "ABCDEFGHIJ" + emoji << "" << "ABCDEFGHIJ";
         QTest::newRow("eleven accented letters") << "" << false << QString(11, QChar(0xE9)) << "" << QString(10, QChar(0xE9));
         QTest::newRow("typing at the start of a full box") << "ABCDEFGHIJ" << true << "X" << "" << "ABCDEFGHIJ";
         QTest::newRow("a paste cut to fit") << "ABC" << false << "" << "DEFGHIJKLMNOP" << "ABCDEFGHIJ";
-        QTest::newRow("a paste of emoji") << "" << false << "" << emoji.repeated(12) << emoji.repeated(10);
+        QTest::newRow("a paste with an emoji is refused") << "AB" << false << "" << "C" + emoji << "AB";
+        QTest::newRow("a paste of the game's signs") << "" << false << "" << "$5 NIDO\u2642!" << "$5 NIDO\u2642!";
     }
     void nicknameBoxTakesTenCharacters()
     {

@@ -26,14 +26,6 @@ namespace {
 
 constexpr std::uint8_t kEnd = rom::kTerminator;
 
-const facts::ReleaseFacts& release(const std::string& label)
-{
-    for (const auto& release : facts::releases()) {
-        if (facts::label(release) == label) return release;
-    }
-    qFatal("no release %s in the facts", label.c_str());
-}
-
 QString offsetText(rom::Offset offset)
 {
     return QStringLiteral("Trade Data Offset: $") + QString::number(offset, 16).toUpper();
@@ -129,7 +121,7 @@ private slots:
     {
         QFETCH(QString, release);
         QFETCH(QString, shown);
-        openImage(facts::makeImage(::release(release.toStdString())));
+        openImage(facts::makeImage(facts::find(release.toStdString())));
         QCOMPARE(panel(1), shown);
         // The longest name fits its panel.
         const auto* label = control<QStatusBar>("StatusBar1")->findChild<QLabel*>(QStringLiteral("Panel1"));
@@ -149,8 +141,10 @@ private slots:
                                           << Bytes{0x8F, 0xA4, 0xD2, 0xA0, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd};
         QTest::newRow("French Yellow, an \u00f1 refused") << "fr yellow 1.0" << "Ni\u00f1o"
                                                           << Bytes{0x8D, 0xA8, 0xAE, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd};
-        QTest::newRow("English \u00e9, byte by byte") << "en red 1.0" << "\u00e9"
-                                                     << Bytes{0x25, 0x25, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd};
+        QTest::newRow("English Ren\u00e9e") << "en red 1.0" << "Ren\u00e9e"
+                                            << Bytes{0x91, 0xA4, 0xAD, 0xBA, 0xA4, kEnd, kEnd, kEnd, kEnd, kEnd};
+        QTest::newRow("English Yellow, an \u00f1 refused") << "en yellow 1.0" << "Ni\u00f1o"
+                                                           << Bytes{0x8D, 0xA8, 0xAE, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd};
         QTest::newRow("Japanese Red \u30d4\u30ab") << "jp red 1.1" << "ピカ" << Bytes{0x41, 0x85, kEnd, kEnd, kEnd};
         QTest::newRow("Japanese Blue \u30d4\u30ab") << "jp blue 1.0" << "ピカ" << Bytes{0x41, 0x85, kEnd, kEnd};
         QTest::newRow("Japanese Green, a Latin letter refused") << "jp green 1.0" << "ピAカ"
@@ -167,40 +161,50 @@ private slots:
         QFETCH(QString, release);
         QFETCH(QString, typed);
         QFETCH(Bytes, codes);
-        const auto& facts = ::release(release.toStdString());
-        Bytes expected = facts::makeImage(facts);
+        const auto& shown = facts::find(release.toStdString());
+        Bytes expected = facts::makeImage(shown);
         const auto file = openImage(expected);
         const int row = 1;
         locations()->setCurrentRow(row);
         nickname()->clear();
         typeIntoNickname(typed);
         save();
-        const auto slot = static_cast<std::size_t>(rom::tradeLocations(facts::game(facts))[row].slot);
-        std::copy(codes.begin(), codes.end(), expected.begin() + facts.records.at(slot).offset + rom::kNicknameByte);
+        const auto slot = static_cast<std::size_t>(rom::tradeLocations(facts::game(shown))[row].slot);
+        std::copy(codes.begin(), codes.end(), expected.begin() + shown.records.at(slot).offset + rom::kNicknameByte);
         QVERIFY(testimages::readFile(file) == expected);
     }
 
+    void aPasteWithAnUnwritableCharacterIsRefused_data()
+    {
+        QTest::addColumn<QString>("release");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("German") << "de red 1.0" << "\u00f1a" << "\u00e4";
+        QTest::newRow("English") << "en blue 1.0" << "a\u00e4" << "\u00e9\u2642$";
+    }
     void aPasteWithAnUnwritableCharacterIsRefused()
     {
-        openImage(facts::makeImage(release("de red 1.0")));
-        const QString stored = nickname()->text();
+        QFETCH(QString, release);
+        QFETCH(QString, refused);
+        QFETCH(QString, taken);
+        openImage(facts::makeImage(facts::find(release.toStdString())));
+        nickname()->clear();
         window_->show();
         nickname()->setFocus();
-        QTest::keyClick(nickname(), Qt::Key_End);
-        QApplication::clipboard()->setText(QStringLiteral("\u00f1a"));
+        QApplication::clipboard()->setText(refused);
         QTest::keyClick(nickname(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(nickname()->text(), stored);
-        QApplication::clipboard()->setText(QStringLiteral("\u00e4"));
+        QCOMPARE(nickname()->text(), QString());
+        QApplication::clipboard()->setText(taken);
         QTest::keyClick(nickname(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(nickname()->text(), stored + QStringLiteral("\u00e4"));
+        QCOMPARE(nickname()->text(), taken);
     }
 
     // A name untouched keeps its bytes, so the shared kana never flip script;
     // one edited is written whole, terminators to the end of its field.
     void kanaNamesAreShownWholeAndRewrittenOnlyWhenEdited()
     {
-        const auto& facts = release("jp blue 1.0");
-        Bytes expected = facts::makeImage(facts);
+        const auto& blue = facts::find("jp blue 1.0");
+        Bytes expected = facts::makeImage(blue);
         const auto file = openImage(expected);
         const int row = 6; // Cinnabar Island (1), slot 7: four kana filling the field
         locations()->setCurrentRow(row);
@@ -210,7 +214,7 @@ private slots:
 
         nickname()->setText(QStringLiteral("リン"));
         save();
-        const auto& record = facts.records.at(7);
+        const auto& record = blue.records.at(7);
         const Bytes codes{0xD8, 0xAB, kEnd, kEnd};
         std::copy(codes.begin(), codes.end(), expected.begin() + record.offset + rom::kNicknameByte);
         QVERIFY(testimages::readFile(file) == expected);

@@ -4,6 +4,7 @@
 #include "RomImage.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ struct ReleaseFacts {
 
 const std::vector<ReleaseFacts>& releases();
 
+// The facts of the release labelled `label` ("fr red 1.0"); throws
+// std::invalid_argument for a label the facts do not have.
+const ReleaseFacts& find(const std::string& label);
+
+// The core's release that the facts describe, or that `label` names.
+const rom::Release& release(const ReleaseFacts& facts);
+const rom::Release& release(const std::string& label);
+
 // Species constant name -> National Pokédex number.
 int dexNumber(const std::string& constant);
 const std::vector<std::pair<int, std::uint8_t>>& speciesCodes(); // (dex, code)
@@ -41,8 +50,11 @@ const std::vector<std::pair<int, std::uint8_t>>& speciesCodes(); // (dex, code)
 rom::Language language(const ReleaseFacts& release);
 rom::Game game(const ReleaseFacts& release);
 
-// The release's header and records in an image of its size.
-std::vector<std::uint8_t> makeImage(const ReleaseFacts& release);
+// The release's header and records in an image of `size` bytes (0: the
+// release's own size), every other byte `fill` or, without one, the
+// pattern of testimages::makeBytes.
+std::vector<std::uint8_t> makeImage(const ReleaseFacts& release, std::size_t size = 0,
+                                    std::optional<std::uint8_t> fill = std::nullopt);
 
 // A readable name for traces: "fr red 1.0".
 std::string label(const ReleaseFacts& release);

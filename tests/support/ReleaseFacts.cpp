@@ -128,11 +128,32 @@ rom::Game game(const ReleaseFacts& release)
     return games.at(release.game);
 }
 
-std::vector<std::uint8_t> makeImage(const ReleaseFacts& release)
+const ReleaseFacts& find(const std::string& label)
 {
+    for (const auto& release : releases()) {
+        if (facts::label(release) == label) return release;
+    }
+    throw std::invalid_argument("no release \"" + label + "\" in the facts");
+}
+
+const rom::Release& release(const ReleaseFacts& facts)
+{
+    for (const rom::Release& release : rom::knownReleases()) {
+        if (release.language == language(facts) && release.game == game(facts) && release.revision == facts.revision) {
+            return release;
+        }
+    }
+    throw std::invalid_argument("the core knows no release " + label(facts));
+}
+
+const rom::Release& release(const std::string& label) { return release(find(label)); }
+
+std::vector<std::uint8_t> makeImage(const ReleaseFacts& release, std::size_t size, std::optional<std::uint8_t> fill)
+{
+    if (size == 0) size = release.size;
     // The pattern of the other synthetic images, without a letter of its own:
     // the title supplies it.
-    std::vector<std::uint8_t> bytes = testimages::makeBytes('\0', release.size);
+    std::vector<std::uint8_t> bytes = fill ? std::vector<std::uint8_t>(size, *fill) : testimages::makeBytes('\0', size);
     std::copy(release.title.begin(), release.title.end(), bytes.begin() + rom::kTitleByte);
     bytes[rom::kDestinationByte] = release.destination;
     bytes[rom::kVersionByte] = release.version;

@@ -1,0 +1,119 @@
+// The edit of one trade, on images of the releases built from the facts: a
+// part left as shown writes nothing; a part changed writes exactly its bytes.
+#include "FileError.h"
+#include "ReleaseFacts.h"
+#include "TradeEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rom {
+void PrintTo(const ByteWrite& write, std::ostream* out)
+{
+    *out << std::hex << "0x" << write.offset << "=0x" << int(write.value);
+}
+} // namespace rom
+
+namespace {
+
+constexpr std::uint8_t kEnd = rom::kTerminator;
+using Codes = std::vector<std::uint8_t>;
+
+struct Case {
+    const char* what;
+    const char* release;
+    int slot;
+    std::optional<int> given;   // none: the row as shown
+    std::optional<int> offered;
+    std::optional<std::string> typed; // none: the name as shown
+    Codes species;                    // what +0 and +1 become, from the facts when empty
+    Codes name;                       // the name field written from +3; empty: none
+    std::optional<std::string> box;
+    bool refused = false;
+};
+
+const Case kCases[] = {
+    {"untouched", "en red 1.0", 1, {}, {}, {}, {}, {}, {}},
+    {"untouched Japanese", "jp blue 1.0", 7, {}, {}, {}, {}, {}, {}},
+    {"your species only", "en red 1.0", 1, 151, {}, {}, {0x15}, {}, {}},
+    {"both species, French", "fr yellow 1.0", 3, 1, 25, {}, {0x99, 0x54}, {}, {}},
+    {"English NIDO\u2642", "en red 1.0", 0, {}, {}, "NIDO\u2642", {}, {0x8D, 0x88, 0x83, 0x8E, 0xEF, kEnd, kEnd, kEnd, kEnd, kEnd}, "NIDO\u2642"},
+    {"English Ren\u00e9e, trimmed", "en blue 1.0", 0, {}, {}, " \tRen\u00e9e", {}, {0x91, 0xA4, 0xAD, 0xBA, 0xA4, kEnd, kEnd, kEnd, kEnd, kEnd}, "Ren\u00e9e"},
+    {"English (X) and $5", "en yellow 1.0", 1, {}, {}, "(X)$5", {}, {0x9A, 0x97, 0x9B, 0xF0, 0xFB, kEnd, kEnd, kEnd, kEnd, kEnd}, "(X)$5"},
+    {"English ten with \u00e9 last", "en red 1.0", 3, {}, {}, "ABCDEFGHI\u00e9", {}, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0xBA}, "ABCDEFGHI\u00e9"},
+    {"English @ ends the name", "en red 1.0", 0, {}, {}, "AB@CD", {}, {0x80, 0x81, kEnd, 0x82, 0x83, kEnd, kEnd, kEnd, kEnd, kEnd}, "AB@CD"},
+    {"English # and a trailing space", "en red 1.0", 0, {}, {}, "  #x ", {}, {0xF5, 0xB7, 0x7F, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd}, "#x "},
+    {"English all blank", "en red 1.0", 0, {}, {}, "   ", {}, {kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd}, ""},
+    {"English \u00f1 refused, species too", "en red 1.0", 0, 5, {}, "Ni\u00f1o", {}, {}, "Ni\u00f1o", true},
+    {"French Zo\u00e9", "fr red 1.0", 0, {}, {}, "Zo\u00e9", {}, {0x99, 0xAE, 0xBC, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd}, "Zo\u00e9"},
+    {"German J\u00fcrgen and a species", "de blue 1.0", 5, {}, 151, "J\u00fcrgen", {0x15}, {0x89, 0xC5, 0xB1, 0xA6, 0xA4, 0xAD, kEnd, kEnd, kEnd, kEnd}, "J\u00fcrgen"},
+    {"German @ refused", "de red 1.0", 0, {}, {}, "AB@CD", {}, {}, "AB@CD", true},
+    {"Spanish Pe\u00f1a", "es red 1.0", 0, {}, {}, "Pe\u00f1a", {}, {0x8F, 0xA4, 0xD2, 0xA0, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd}, "Pe\u00f1a"},
+    {"Italian \u00bfS\u00ec!", "it blue 1.0", 0, {}, {}, "\u00bfS\u00ec!", {}, {0xE4, 0x92, 0xD0, 0xE7, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd}, "\u00bfS\u00ec!"},
+    {"Japanese Blue, four bytes", "jp blue 1.0", 0, {}, {}, "ピカ", {}, {0x41, 0x85, kEnd, kEnd}, "ピカ"},
+    {"Japanese Yellow writes four of five", "jp yellow 1.0", 0, {}, {}, "ピカチュウ", {}, {0x41, 0x85, 0x90, 0xAE, kEnd}, "ピカチュウ"},
+    {"Japanese Latin letter refused", "jp red 1.0", 0, {}, {}, "ピA", {}, {}, "ピA", true},
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
+
+class TradeEditCases : public testing::TestWithParam<Case> {};
+
+} // namespace
+
+TEST_P(TradeEditCases, WritesExactlyWhatChanged)
+{
+    const Case& c = GetParam();
+    const facts::ReleaseFacts& facts = facts::find(c.release);
+    const rom::Release& release = facts::release(facts);
+    const facts::Record& record = facts.records.at(static_cast<std::size_t>(c.slot));
+    const rom::TradeView shown{facts::dexNumber(record.give), facts::dexNumber(record.get), record.name};
+    const rom::TradeView now{c.given.value_or(*shown.givenRow), c.offered.value_or(*shown.offeredRow),
+                             c.typed.value_or(shown.name)};
+
+    const std::vector<std::uint8_t> before = facts::makeImage(facts);
+    rom::RomImage image(before);
+    const rom::TradeEdit edit(release, image, record.offset, shown, now);
+
+    std::vector<rom::ByteWrite> expected;
+    const Codes species = c.refused ? Codes{} : c.species;
+    if (c.given && !c.refused) expected.push_back({record.offset, species.at(0)});
+    if (c.offered && !c.refused) expected.push_back({record.offset + 1, species.back()});
+    for (std::size_t i = 0; i < c.name.size(); ++i) {
+        expected.push_back({record.offset + rom::kNicknameByte + rom::Offset(i), c.name[i]});
+    }
+    EXPECT_EQ(edit.writes(), expected);
+    EXPECT_EQ(edit.boxText(), c.box);
+    EXPECT_EQ(edit.refusal().has_value(), c.refused);
+
+    edit.apply(image);
+    std::vector<std::uint8_t> after = before;
+    for (const rom::ByteWrite& write : expected) after.at(std::size_t(write.offset)) = write.value;
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), image.bytes().begin(), image.bytes().end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, TradeEditCases, testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name;
+    for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+// A record the image does not hold: nothing to write is no error; anything
+// to write is refused before a byte changes.
+TEST(TradeEdit, ARecordOutsideTheImageIsRefusedWhole)
+{
+    const rom::Release& release = facts::release("en red 1.0");
+    const rom::Offset record = 0x100;
+    rom::RomImage image(std::vector<std::uint8_t>(record + 5, 0x11));
+    const rom::TradeView shown{1, 2, "AB"};
+    EXPECT_TRUE(rom::TradeEdit(release, image, record, shown, shown).writes().empty());
+    EXPECT_THROW(rom::TradeEdit(release, image, record, shown, {3, 2, "AB"}), rom::OutsideImageError);
+
+    rom::RomImage whole(std::vector<std::uint8_t>(record + 14, 0x11));
+    const rom::TradeEdit edit(release, whole, record, shown, {3, 2, "C"});
+    EXPECT_THROW(edit.apply(image), rom::OutsideImageError);
+    EXPECT_EQ(image.bytes()[record], 0x11);
+}
