@@ -1,10 +1,12 @@
 // The core's values as the page sees them. Thin: every rule stays in rom/;
 // this only turns the core's values into JavaScript ones and back.
 #include "BpsPatch.h"
+#include "FileLoad.h"
 #include "NicknameCodec.h"
 #include "Release.h"
 #include "RomImage.h"
 #include "SpeciesTable.h"
+#include "TradeEdit.h"
 #include "TradeListing.h"
 #include "TradeRecords.h"
 
@@ -12,6 +14,7 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,32 @@ val tradeView(const rom::RomImage& image, int release, int row)
     return view;
 }
 
+std::optional<int> rowOf(const val& row)
+{
+    if (row.isNull() || row.isUndefined()) return std::nullopt;
+    return row.as<int>();
+}
+
+rom::TradeView tradeOf(const val& view)
+{
+    return {rowOf(view["given"]), rowOf(view["offered"]), view["name"].as<std::string>()};
+}
+
+// The edit of the trade shown (a tradeView) to what the controls now hold,
+// as the window's save makes it: the image takes the core's writes unless
+// the name is refused. Tells the name box's new text (null: as it is) and
+// whether the name was refused.
+val editTrade(rom::RomImage& image, int release, const val& shown, const val& now)
+{
+    const rom::TradeEdit edit(releaseAt(release), image, shown["offset"].as<rom::Offset>(), tradeOf(shown),
+                              tradeOf(now));
+    if (!edit.refusal()) edit.apply(image);
+    val result = val::object();
+    result.set("boxText", edit.boxText() ? val(*edit.boxText()) : val::null());
+    result.set("refused", edit.refusal().has_value());
+    return result;
+}
+
 // A BPS patch from the bytes as opened to the image as edited.
 val patchOf(const val& opened, const rom::RomImage& image)
 {
@@ -102,6 +131,8 @@ bool canWrite(int release, const std::string& character) { return rom::canWriteC
 EMSCRIPTEN_BINDINGS(kelvane)
 {
     emscripten::class_<rom::RomImage>("RomImage").function("size", &rom::RomImage::size);
+    // The largest Game Boy cartridge: the page reads no larger file.
+    emscripten::constant("largestRomSize", static_cast<double>(rom::kLargestRomSize));
     emscripten::function("imageOf", &imageOf);
     emscripten::function("bytesOf", &bytesOf);
     emscripten::function("editableRelease", &editableRelease);
@@ -109,5 +140,6 @@ EMSCRIPTEN_BINDINGS(kelvane)
     emscripten::function("speciesNames", &speciesNames);
     emscripten::function("tradeView", &tradeView);
     emscripten::function("canWrite", &canWrite);
+    emscripten::function("editTrade", &editTrade);
     emscripten::function("patchOf", &patchOf);
 }

@@ -38,6 +38,9 @@
   };
 
   const characters = (text) => Array.from(text);
+  // What went wrong, in words: the browser's errors carry a message; memory
+  // the core could not get does not.
+  const reason = (error) => (error instanceof Error ? error.message : 'There is not enough memory for it');
 
   function setPanels(panel0, panel1) {
     controls.panels[0].textContent = panel0;
@@ -112,10 +115,16 @@
     if (state.busy || !state.core) return;
     state.busy = true;
     try {
+      const largest = state.core.largestRomSize;
+      if (file.size > largest) {
+        await showMessage('Error', `Cannot read file ${file.name}:\nIt is larger than ${largest / 2 ** 20} MiB, `
+                                   + 'the largest Game Boy cartridge.');
+        return;
+      }
       const bytes = new Uint8Array(await file.arrayBuffer());
       await openBytes(bytes, { name: file.name, handle: handle ?? null });
     } catch (error) {
-      await showMessage('Error', `Cannot read file ${file.name}:\n${error.message}.`);
+      await showMessage('Error', `Cannot read file ${file.name}:\n${reason(error)}.`);
     } finally {
       state.busy = false;
     }
@@ -172,6 +181,84 @@
     state.nickname = box.value;
   }
 
+  // The trade as the controls now hold it.
+  function tradeNow() {
+    const row = (list) => (list.selectedIndex < 0 ? null : list.selectedIndex);
+    return { given: row(controls.given), offered: row(controls.offered), name: controls.nickname.value };
+  }
+
+  // Hands the core the trade as shown and as the user now has it: the core
+  // decides what the image gets. False when the name cannot be written.
+  async function commitEdit() {
+    const edit = state.core.editTrade(state.image, state.release, state.trade, tradeNow());
+    if (edit.boxText !== null) {
+      controls.nickname.value = edit.boxText;
+      state.nickname = edit.boxText;
+    }
+    if (edit.refused) {
+      await showMessage('Warning', texts.unwritableNickname);
+      return false;
+    }
+    return true;
+  }
+
+  function download(bytes, name) {
+    const url = window.URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    link.hidden = true;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    // The download has taken the bytes by the time the next file is chosen.
+    window.setTimeout(() => window.URL.revokeObjectURL(url), 60000);
+  }
+
+  // Writes over the opened file where the browser lets the page, once the
+  // user allows it. False when the user does not.
+  async function writeBack(handle, bytes) {
+    if ((await handle.requestPermission({ mode: 'readwrite' })) !== 'granted') return false;
+    const writable = await handle.createWritable();
+    await writable.write(bytes);
+    await writable.close();
+    return true;
+  }
+
+  // Runs a save command: the edit goes into the image first, as the
+  // window's save does; afterwards the page shows the trade as now stored.
+  async function saving(write) {
+    if (!state.image || state.busy) return;
+    state.busy = true;
+    try {
+      if (!(await commitEdit())) return;
+      await write();
+      showTrade();
+    } catch (error) {
+      await showMessage('Error', `Cannot save ${state.file.name}:\n${reason(error)}.`);
+    } finally {
+      state.busy = false;
+    }
+  }
+
+  function saveRom() {
+    return saving(async () => {
+      const bytes = state.core.bytesOf(state.image).slice();
+      if (state.file.handle && (await writeBack(state.file.handle, bytes))) {
+        await showMessage('Information', texts.saved);
+      } else {
+        download(bytes, state.file.name);
+      }
+    });
+  }
+
+  function savePatch() {
+    return saving(async () => {
+      const name = state.file.name.replace(/\.[^.]*$/, '') + '.bps';
+      download(state.core.patchOf(state.opened, state.image), name);
+    });
+  }
+
   function fillSpeciesLists() {
     const names = state.core.speciesNames();
     for (const list of [controls.given, controls.offered]) {
@@ -182,6 +269,8 @@
 
   function connectHandlers() {
     controls.open.addEventListener('click', chooseFile);
+    controls.save.addEventListener('click', saveRom);
+    controls.patch.addEventListener('click', savePatch);
     controls.file.addEventListener('change', () => {
       const [file] = controls.file.files;
       controls.file.value = '';

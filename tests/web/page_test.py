@@ -26,6 +26,11 @@ def rows(name):
         return list(csv.DictReader((line for line in file if not line.startswith('#')), delimiter='\t'))
 
 
+def species_codes():
+    """National Pokédex number -> the code the ROM stores."""
+    return {int(row['dex']): int(row['code'], 16) for row in rows('species.tsv')}
+
+
 def facts():
     """Each release with records: its label, name as the status bar shows
     it, and its records by offset."""
@@ -173,6 +178,19 @@ class PageTest(unittest.TestCase):
             self.assertFalse(page.control(name).is_enabled(), name)
         self.assertTrue(page.control('Open ROM...').is_enabled())
 
+    def test_a_file_larger_than_any_cartridge_is_refused_unread(self):
+        page = self.page
+        page.open(self.rom('es red 1.0'))
+        before = self.shown()
+        path = os.path.join(self.folder.name, 'huge.gb')
+        with open(path, 'wb') as file:
+            file.truncate((8 << 20) + 1)  # sparse: costs no disk space
+        page.open(path)
+        self.assertEqual(page.message(), 'Cannot read file huge.gb:\n'
+                                         'It is larger than 8 MiB, the largest Game Boy cartridge.')
+        page.dismiss_message()
+        self.assertEqual(self.shown(), before)
+
     def test_a_dropped_file_is_opened(self):
         page = self.page
         path = self.rom('de red 1.0')
@@ -195,6 +213,7 @@ class PageTest(unittest.TestCase):
             ('de red 1.0', 'Niño', 'Nio'),
             ('es red 1.0', 'Niño', 'Niño'),
             ('en red 1.0', 'ABCDEFGHIJKL', 'ABCDEFGHIJ'),
+            ('en red 1.0', 'Straße', 'Strae'),
             ('jp green 1.0', 'ピAカ', 'ピカ'),
             ('jp red 1.0', 'ピカチュウだ', 'ピカチュウ'),
             ('jp blue 1.0', 'ピカチュウ', 'ピカチュ'),
@@ -209,6 +228,120 @@ class PageTest(unittest.TestCase):
                 for character in typed:
                     box.send_keys(character)
                 self.assertEqual(box.get_property('value'), held)
+
+    def original(self, path):
+        with open(path, 'rb') as file:
+            return file.read()
+
+    def select_row(self, name, row):
+        """Picks a row of a list with the keyboard, as a user would."""
+        page = self.page
+        element = page.control(name)
+        element.send_keys(Keys.HOME + Keys.ARROW_DOWN * row)
+        page.wait(lambda: page.selected_row(name) == row, '%s row %d not reached' % (name, row))
+
+    def save(self, command, name):
+        self.page.control(command).click()
+        return self.page.downloaded(name)
+
+    def test_a_save_without_edits_gives_the_file_back_byte_for_byte(self):
+        page = self.page
+        no_row = 0x1F  # a species code no list row has
+        # Every location of two releases, one of them modified as hacks leave
+        # it (a species no row has: shown as no selection, and kept), and one
+        # location of every other set of characters.
+        cases = [('en yellow 1.0', None, False), ('fr red 1.0', None, True)] + [
+            (label, 1, False) for label in ('es blue 1.0', 'jp green 1.1', 'jp yellow 1.3')]
+        for label, only_row, modified in cases:
+            with self.subTest(label):
+                path = self.rom(label)
+                odd = next(offset for offset, record in self.release(label)['records'].items() if record['slot'] == 6)
+                if modified:
+                    with open(path, 'r+b') as file:
+                        file.seek(odd)
+                        file.write(bytes([no_row]))
+                page.open(path)
+                name = os.path.basename(path)
+                count = len(page.control('Trade Location').find_elements('tag name', 'option'))
+                unselected = []
+                for row in range(count) if only_row is None else [only_row]:
+                    self.select_row('Trade Location', row)
+                    shown = self.shown()
+                    if shown['given'] == -1:
+                        unselected.append(shown['offset'])
+                    self.assertEqual(self.save('Save ROM', name), self.original(path), 'row %d' % row)
+                self.assertEqual(unselected, ['Trade Data Offset: $%X' % odd] if modified else [])
+
+    def test_an_edited_trade_changes_only_its_record_and_its_patch_gives_the_same_file(self):
+        end = 0x50
+        cases = [
+            # release, location row, given and offered species (dex), typed name, the name bytes a save writes
+            ('en red 1.0', 2, 25, 150, 'PIKA', bytes([0x8F, 0x88, 0x8A, 0x80] + [end] * 6)),
+            ('fr red 1.0', 1, 1, 151, 'Zoé', bytes([0x99, 0xAE, 0xBC] + [end] * 7)),
+            ('de blue 1.0', 0, 133, 6, 'Jürgen', bytes([0x89, 0xC5, 0xB1, 0xA6, 0xA4, 0xAD] + [end] * 4)),
+            ('jp red 1.1', 1, 25, 26, 'ピカ', bytes([0x41, 0x85, end, end, end])),
+        ]
+        codes = species_codes()
+        page = self.page
+        for label, row, given, offered, typed, name_bytes in cases:
+            with self.subTest(label):
+                path = self.rom(label)
+                original = self.original(path)
+                page.open(path)
+                self.select_row('Trade Location', row)
+                offset = int(page.status_texts()[0].removeprefix('Trade Data Offset: $'), 16)
+                self.select_row('Your Pokémon', given)
+                self.select_row('Offered Pokémon', offered)
+                box = page.control('Nickname')
+                box.send_keys(Keys.CONTROL, 'a')
+                box.send_keys(Keys.DELETE)
+                for character in typed:
+                    box.send_keys(character)
+
+                stem = os.path.splitext(os.path.basename(path))[0]
+                patch = self.save('Save patch', stem + '.bps')
+                saved = self.save('Save ROM', os.path.basename(path))
+                expected = bytearray(original)
+                expected[offset] = codes[given]
+                expected[offset + 1] = codes[offered]
+                expected[offset + 3:offset + 3 + len(name_bytes)] = name_bytes
+                self.assertEqual(saved, bytes(expected))
+                self.assertEqual(apply_bps(patch, original), saved)
+                # The page shows the trade as now stored.
+                self.assertEqual(self.shown()['name'], typed)
+                self.assertEqual(self.shown()['given'], given)
+
+    def test_a_name_the_game_cannot_write_is_refused_on_save_and_nothing_is_written(self):
+        page = self.page
+        label = 'fr red 1.0'
+        path = self.rom(label)
+        route_2 = next(offset for offset, record in self.release(label)['records'].items()
+                       if record['name'] == 'MARCEL')
+        with open(path, 'r+b') as file:
+            file.seek(route_2 + 3)
+            file.write(bytes([0x00]))  # a code with no character: shown as "#"
+        original = self.original(path)
+        page.open(path)
+        rows = len(page.control('Trade Location').find_elements('tag name', 'option'))
+        for row in range(rows):
+            self.select_row('Trade Location', row)
+            if self.shown()['name'] == '#ARCEL':
+                break
+        box = page.control('Nickname')
+        box.send_keys(Keys.END, 'S')
+        self.assertEqual(box.get_property('value'), '#ARCELS')
+        page.control('Save ROM').click()
+        page.wait(lambda: page.message() is not None, 'no warning')
+        self.assertEqual(page.message(),
+                         'The nickname holds a character this game cannot write.\nPlease change it and save again.')
+        page.dismiss_message()
+        self.assertEqual(box.get_property('value'), '#ARCELS')
+        box.send_keys(Keys.HOME, Keys.DELETE)
+        saved = self.save('Save ROM', os.path.basename(path))
+        self.assertEqual(saved[route_2 + 3:route_2 + 13], bytes([0x80, 0x91, 0x82, 0x84, 0x8B, 0x92] + [0x50] * 4))
+        self.assertEqual(saved[:route_2 + 3] + saved[route_2 + 13:], original[:route_2 + 3] + original[route_2 + 13:])
+        # The refused save wrote nothing: the one download was the later save.
+        self.assertEqual(os.listdir(page.downloads), [])
 
     def test_controls_carry_the_names_a_screen_reader_reads(self):
         page = self.page
@@ -226,10 +359,14 @@ class PageTest(unittest.TestCase):
         page.load()
         for url in page.network_requests():
             self.assertTrue(url.startswith(self.server.url), url)
-        page.open(self.rom('it blue 1.0'))
+        path = self.rom('it blue 1.0')
+        page.open(path)
         page.control('Trade Location').send_keys(Keys.ARROW_DOWN)
         page.control('Nickname').send_keys('X')
-        self.assertEqual(page.network_requests(), [])
+        self.save('Save ROM', os.path.basename(path))
+        self.save('Save patch', os.path.splitext(os.path.basename(path))[0] + '.bps')
+        # What a download hands over stays in the browser (blob:).
+        self.assertEqual([url for url in page.network_requests() if not url.startswith('blob:')], [])
 
 
 def main():
