@@ -177,6 +177,14 @@ class PageTest(unittest.TestCase):
         for name in ('Trade Location', 'Your Pokémon', 'Offered Pokémon', 'Nickname', 'Save ROM', 'Save patch'):
             self.assertFalse(page.control(name).is_enabled(), name)
         self.assertTrue(page.control('Open ROM...').is_enabled())
+        # Ctrl+S has nothing to save, and the page keeps the browser's own
+        # save of the page from taking the key.
+        prevented = page.driver.execute_script(
+            'const key = new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true, cancelable: true });'
+            'return !document.activeElement.dispatchEvent(key);')
+        self.assertTrue(prevented)
+        self.assertIsNone(page.message())
+        self.assertEqual(os.listdir(page.downloads), [])
 
     def test_a_file_larger_than_any_cartridge_is_refused_unread(self):
         page = self.page
@@ -271,6 +279,9 @@ class PageTest(unittest.TestCase):
                         unselected.append(shown['offset'])
                     self.assertEqual(self.save('Save ROM', name), self.original(path), 'row %d' % row)
                 self.assertEqual(unselected, ['Trade Data Offset: $%X' % odd] if modified else [])
+                # Ctrl+S is Save ROM.
+                page.control('Trade Location').send_keys(Keys.CONTROL, 's')
+                self.assertEqual(page.downloaded(name), self.original(path))
 
     def test_an_edited_trade_changes_only_its_record_and_its_patch_gives_the_same_file(self):
         end = 0x50
