@@ -354,6 +354,20 @@ class PageTest(unittest.TestCase):
         # The refused save wrote nothing: the one download was the later save.
         self.assertEqual(os.listdir(page.downloads), [])
 
+    def test_a_paste_with_a_character_the_release_cannot_write_is_refused_whole(self):
+        page = self.page
+        page.open(self.rom('de red 1.0'))
+        box = page.control('Nickname')
+        stored = box.get_property('value')
+        box.send_keys(Keys.END)
+        # What a paste does to the box: the text in at the cursor, then input.
+        paste = ('arguments[0].setRangeText(arguments[1], arguments[0].selectionStart, arguments[0].selectionEnd, "end");'
+                 'arguments[0].dispatchEvent(new InputEvent("input", { inputType: "insertFromPaste", bubbles: true }));')
+        page.driver.execute_script(paste, box, 'ña')
+        self.assertEqual(box.get_property('value'), stored)
+        page.driver.execute_script(paste, box, 'ä')
+        self.assertEqual(box.get_property('value'), stored + 'ä')
+
     def test_controls_carry_the_names_a_screen_reader_reads(self):
         page = self.page
         for name in ('Open ROM...', 'Save ROM', 'Save patch', 'Trade Location', 'Your Pokémon', 'Offered Pokémon',
