@@ -175,17 +175,26 @@ constexpr bool codesAreDistinct(const std::array<Species, kSpeciesCount>& table)
 }
 static_assert(codesAreDistinct(kSpeciesTable), "a code must name one species only");
 
+// The row of every code, -1 for a code without one: identifying a release
+// looks up every species byte of several tables.
+constexpr std::array<std::int16_t, 256> kRowOfCode = [] {
+    std::array<std::int16_t, 256> rows{};
+    rows.fill(-1);
+    for (std::size_t row = 0; row < kSpeciesTable.size(); ++row) {
+        rows[kSpeciesTable[row].code] = static_cast<std::int16_t>(row);
+    }
+    return rows;
+}();
+
 } // namespace
 
 const std::array<Species, kSpeciesCount>& speciesTable() { return kSpeciesTable; }
 
 std::optional<int> codeToSpeciesIndex(std::uint8_t code)
 {
-    // Every code names one row at most (static_assert above).
-    for (int row = 0; row < kSpeciesCount; ++row) {
-        if (kSpeciesTable[static_cast<std::size_t>(row)].code == code) return row;
-    }
-    return std::nullopt;
+    const int row = kRowOfCode[code];
+    if (row < 0) return std::nullopt;
+    return row;
 }
 
 std::uint8_t speciesIndexToCode(int index)
