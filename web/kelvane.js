@@ -19,6 +19,7 @@
     location: $('location'), given: $('given'), offered: $('offered'), nickname: $('nickname'),
     panels: [$('panel0'), $('panel1')],
     message: $('message'), messageCaption: $('message-caption'), messageText: $('message-text'),
+    answers: { ok: $('message-ok'), yes: $('message-yes'), no: $('message-no') },
   };
   const creditText = controls.panels[0].textContent;
 
@@ -27,7 +28,7 @@
   // as the file held them, for the patch.
   const state = {
     core: null,
-    file: null,      // { name, handle }: handle only where the browser can write back
+    file: null,      // { name, handle, lastModified, size }: handle only where the browser can write back
     opened: null,
     image: null,
     release: -1,
@@ -47,13 +48,21 @@
     controls.panels[1].textContent = panel1;
   }
 
-  // A modal box, as the window shows one; resolves once it is dismissed.
-  function showMessage(caption, text) {
+  // A modal box, as the window shows one, with the given answers; resolves
+  // with the one chosen ("no" when it is dismissed with Escape).
+  function showBox(caption, text, answers) {
     controls.messageCaption.textContent = caption;
     controls.messageText.textContent = text;
+    for (const [answer, button] of Object.entries(controls.answers)) button.hidden = !answers.includes(answer);
+    controls.message.returnValue = 'no';
     controls.message.showModal();
-    return new Promise((resolve) => controls.message.addEventListener('close', resolve, { once: true }));
+    return new Promise((resolve) => {
+      controls.message.addEventListener('close', () => resolve(controls.message.returnValue), { once: true });
+    });
   }
+
+  const showMessage = (caption, text) => showBox(caption, text, ['ok']);
+  const askQuestion = async (caption, text) => (await showBox(caption, text, ['yes', 'no'])) === 'yes';
 
   function enableEditing(enabled) {
     for (const group of controls.groups) group.disabled = !enabled;
@@ -122,7 +131,7 @@
         return;
       }
       const bytes = new Uint8Array(await file.arrayBuffer());
-      await openBytes(bytes, { name: file.name, handle: handle ?? null });
+      await openBytes(bytes, { name: file.name, handle: handle ?? null, lastModified: file.lastModified, size: file.size });
     } catch (error) {
       await showMessage('Error', `Cannot read file ${file.name}:\n${reason(error)}.`);
     } finally {
@@ -216,13 +225,23 @@
   }
 
   // Writes over the opened file where the browser lets the page, once the
-  // user allows it. False when the user does not.
-  async function writeBack(handle, bytes) {
-    if ((await handle.requestPermission({ mode: 'readwrite' })) !== 'granted') return false;
-    const writable = await handle.createWritable();
+  // user allows it; asks first when another program changed the file since
+  // it was opened or last saved. "written"; "not allowed" (the page offers a
+  // download instead); or "kept" when the user chose to keep that file.
+  async function writeBack(file, bytes) {
+    if ((await file.handle.requestPermission({ mode: 'readwrite' })) !== 'granted') return 'not allowed';
+    const onDisk = await file.handle.getFile();
+    if ((onDisk.lastModified !== file.lastModified || onDisk.size !== file.size)
+        && !(await askQuestion('File changed on disk', `${file.name}\nwas changed by another program since it was `
+                                                       + 'opened.\nOverwrite it with the edited ROM?'))) {
+      return 'kept';
+    }
+    const writable = await file.handle.createWritable();
     await writable.write(bytes);
     await writable.close();
-    return true;
+    const written = await file.handle.getFile();
+    Object.assign(file, { lastModified: written.lastModified, size: written.size });
+    return 'written';
   }
 
   // Runs a save command: the edit goes into the image first, as the
@@ -244,11 +263,9 @@
   function saveRom() {
     return saving(async () => {
       const bytes = state.core.bytesOf(state.image).slice();
-      if (state.file.handle && (await writeBack(state.file.handle, bytes))) {
-        await showMessage('Information', texts.saved);
-      } else {
-        download(bytes, state.file.name);
-      }
+      const outcome = state.file.handle ? await writeBack(state.file, bytes) : 'not allowed';
+      if (outcome === 'written') await showMessage('Information', texts.saved);
+      if (outcome === 'not allowed') download(bytes, state.file.name);
     });
   }
 

@@ -110,8 +110,11 @@ class Page:
             'const box = document.querySelector("dialog[open]");'
             'return box ? box.querySelector("p").textContent : null;')
 
-    def dismiss_message(self):
-        self.driver.find_element(By.CSS_SELECTOR, 'dialog[open] button').click()
+    def dismiss_message(self, answer='OK'):
+        """Closes the open message box with the button named `answer`."""
+        [button] = [button for button in self.driver.find_elements(By.CSS_SELECTOR, 'dialog[open] button')
+                    if button.is_displayed() and button.accessible_name == answer]
+        button.click()
         self.wait(lambda: self.message() is None, 'the message box stayed open')
 
     def open(self, path):

@@ -368,6 +368,76 @@ class PageTest(unittest.TestCase):
         page.driver.execute_script(paste, box, 'ä')
         self.assertEqual(box.get_property('value'), stored + 'ä')
 
+    # A file in the browser's own private file system stands for a file of
+    # the machine: the same kind of handle, written back the same way. The
+    # drop hands it over as a drop from a file manager does in Chromium.
+    DROP_WITH_HANDLE = '''
+        const done = arguments[arguments.length - 1];
+        (async () => {
+          const root = await navigator.storage.getDirectory();
+          const handle = await root.getFileHandle(arguments[1], { create: true });
+          const writable = await handle.createWritable();
+          await writable.write(Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0)));
+          await writable.close();
+          window.droppedHandle = handle;
+          DataTransferItem.prototype.getAsFileSystemHandle = () => Promise.resolve(handle);
+          const transfer = new DataTransfer();
+          transfer.items.add(await handle.getFile());
+          document.querySelector('main').dispatchEvent(
+              new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        })().then(() => done(null), (error) => done(String(error)));
+    '''
+    HANDLE_BYTES = '''
+        const done = arguments[arguments.length - 1];
+        window.droppedHandle.getFile().then((file) => file.arrayBuffer()).then(
+            (buffer) => done(btoa(Array.from(new Uint8Array(buffer), (b) => String.fromCharCode(b)).join(''))));
+    '''
+    OTHER_PROGRAM_WRITES = '''
+        const done = arguments[arguments.length - 1];
+        window.droppedHandle.createWritable({ keepExistingData: true }).then(async (writable) => {
+          await writable.write({ type: 'write', position: 0, data: new Uint8Array([0xEE]) });
+          await writable.close();
+        }).then(() => done(null), (error) => done(String(error)));
+    '''
+
+    def test_a_file_the_browser_lets_the_page_write_is_saved_in_place_asking_when_it_changed(self):
+        page = self.page
+        path = self.rom('de red 1.0')
+        original = self.original(path)
+        with open(path, 'rb') as file:
+            data = base64.b64encode(file.read()).decode()
+        self.assertIsNone(page.driver.execute_async_script(self.DROP_WITH_HANDLE, data, 'in-place.gb'))
+        page.wait(lambda: page.driver.title == 'in-place.gb - Kelvane', 'the dropped file was not opened')
+        offset = int(page.status_texts()[0].removeprefix('Trade Data Offset: $'), 16)
+        box = page.control('Nickname')
+        box.send_keys(Keys.CONTROL, 'a')
+        box.send_keys(Keys.DELETE)
+        box.send_keys('Jürgen')
+        on_disk = lambda: base64.b64decode(page.driver.execute_async_script(self.HANDLE_BYTES))
+
+        page.control('Save ROM').click()
+        page.wait(lambda: page.message() is not None, 'no message after the save')
+        self.assertEqual(page.message(), 'Trade Data saved successfully!')
+        page.dismiss_message()
+        expected = bytearray(original)
+        expected[offset + 3:offset + 13] = bytes([0x89, 0xC5, 0xB1, 0xA6, 0xA4, 0xAD, 0x50, 0x50, 0x50, 0x50])
+        self.assertEqual(on_disk(), bytes(expected))
+
+        # Another program writes the file: the page asks before writing over it.
+        self.assertIsNone(page.driver.execute_async_script(self.OTHER_PROGRAM_WRITES))
+        changed = on_disk()
+        question = 'in-place.gb\nwas changed by another program since it was opened.\nOverwrite it with the edited ROM?'
+        for answer, after in (('No', changed), ('Yes', bytes(expected))):
+            page.control('Save ROM').click()
+            page.wait(lambda: page.message() is not None, 'no question before the save')
+            self.assertEqual(page.message(), question)
+            page.dismiss_message(answer)
+            if answer == 'Yes':
+                page.wait(lambda: page.message() is not None, 'no message after the save')
+                page.dismiss_message()
+            self.assertEqual(on_disk(), after, answer)
+        self.assertEqual(os.listdir(page.downloads), [])
+
     def test_controls_carry_the_names_a_screen_reader_reads(self):
         page = self.page
         for name in ('Open ROM...', 'Save ROM', 'Save patch', 'Trade Location', 'Your Pokémon', 'Offered Pokémon',
