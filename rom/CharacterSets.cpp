@@ -163,7 +163,8 @@ char32_t firstCodePoint(std::string_view utf8)
 
 bool isShared(std::uint8_t code)
 {
-    return std::ranges::any_of(kSharedKatakana, [code](const auto& shared) { return shared.first == code; });
+    return std::any_of(kSharedKatakana.begin(), kSharedKatakana.end(),
+                       [code](const auto& shared) { return shared.first == code; });
 }
 
 enum class Script { Hiragana, Katakana, Neither };
@@ -219,7 +220,8 @@ std::optional<std::uint8_t> codeOfCharacter(CharacterSet set, std::string_view c
     const CharacterTable& table = decodeTable(set);
     // The lowest code wins: "." is the full stop 0xE8, not the decimal point.
     for (unsigned code = 0; code < table.size(); ++code) {
-        if (set == CharacterSet::English && std::ranges::find(kEnglishShownOnly, code) != kEnglishShownOnly.end()) {
+        if (set == CharacterSet::English &&
+            std::find(kEnglishShownOnly.begin(), kEnglishShownOnly.end(), code) != kEnglishShownOnly.end()) {
             continue;
         }
         if (table[code] == character) return static_cast<std::uint8_t>(code);
@@ -240,7 +242,8 @@ std::string decodeName(CharacterSet set, std::span<const std::uint8_t> codes)
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const std::uint8_t code = codes[i];
         if (set == CharacterSet::Japanese && isShared(code) && sharedIsKatakana(codes, i)) {
-            text += std::ranges::find(kSharedKatakana, code, &std::pair<std::uint8_t, std::string_view>::first)->second;
+            text += std::find_if(kSharedKatakana.begin(), kSharedKatakana.end(),
+                                 [code](const auto& shared) { return shared.first == code; })->second;
         } else {
             text += table[code].empty() ? "#" : table[code];
         }

@@ -1,8 +1,6 @@
 #include "RomImage.h"
 
 #include "FileError.h"
-#include "FileLoad.h"
-#include "FileSave.h"
 
 #include <string>
 
@@ -11,19 +9,6 @@ namespace rom {
 RomImage::RomImage(std::vector<std::uint8_t> bytes)
     : bytes_(std::move(bytes))
 {
-}
-
-FileIdentity RomImage::load(const std::filesystem::path& file)
-{
-    // Read into a new buffer first so that a failed load changes nothing.
-    LoadedFile loaded = loadFile(file);
-    bytes_ = std::move(loaded.bytes);
-    return loaded.identity;
-}
-
-FileIdentity RomImage::save(const std::filesystem::path& file, const std::optional<FileIdentity>& opened) const
-{
-    return saveFile(file, bytes_, opened);
 }
 
 std::optional<std::uint8_t> RomImage::readByte(Offset offset) const

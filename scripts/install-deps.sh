@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Kelvane builds, runs and tests with, when any
 # is missing: directly as root, otherwise through sudo.
+#   scripts/install-deps.sh [web] [browser]
+#     web      also the WebAssembly compiler, for the page (scripts/web.sh)
+#     browser  also headless Chromium and Selenium, for the page's tests
 set -euo pipefail
 
 packages=(
@@ -13,6 +16,13 @@ packages=(
   desktop-file-utils appstream dpkg-dev file
   strace
 )
+for group in "$@"; do
+  case "$group" in
+    web) packages+=(emscripten) ;;
+    browser) packages+=(chromium chromium-driver python3-selenium) ;;
+    *) echo "install-deps.sh: unknown group '$group' (web, browser)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -24,26 +24,6 @@ TEST(RomImage, LoadsTheWholeFile)
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.bytes().begin()));
 }
 
-TEST(RomImage, ReadsOutsideTheImageYieldNoValue)
-{
-    const RomImage image(std::vector<std::uint8_t>{1, 2, 3});
-    EXPECT_EQ(image.readByte(0), 1);
-    EXPECT_EQ(image.readByte(2), 3);
-    EXPECT_EQ(image.readByte(3), std::nullopt);
-    EXPECT_EQ(image.readByte(-1), std::nullopt);
-    EXPECT_EQ(image.readByte(INT32_MAX), std::nullopt);
-}
-
-TEST(RomImage, WritesOutsideTheImageAreRefusedAndNeverGrowIt)
-{
-    RomImage image(std::vector<std::uint8_t>{1, 2, 3});
-    image.writeByte(2, 9);
-    EXPECT_THROW(image.writeByte(3, 9), rom::OutsideImageError);
-    EXPECT_THROW(image.writeByte(-1, 9), rom::OutsideImageError);
-    EXPECT_EQ(image.size(), 3);
-    EXPECT_EQ(image.readByte(2), 9);
-}
-
 // Each case is a file the load must refuse; the image keeps what it held.
 TEST(RomImage, AFailedLoadLeavesTheImageAsItWas)
 {

@@ -2,6 +2,7 @@
 #include "TestImages.h"
 #include "TradeRecords.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ TEST(TradeRecords, WhatIsLeftEmptyKeepsItsStoredBytes)
     const auto before = makeImage('R');
     auto image = before;
     rom::writeTrade(image, 0x71B89, western(), std::nullopt, std::nullopt, std::nullopt);
-    EXPECT_TRUE(std::ranges::equal(image.bytes(), before.bytes()));
+    EXPECT_TRUE(std::equal(image.bytes().begin(), image.bytes().end(), before.bytes().begin(), before.bytes().end()));
 
     const auto stored = rom::readTradeSpecies(image, 0x71B89);
     rom::writeTrade(image, 0x71B89, western(), std::nullopt, 0x15, kTenCodes);
@@ -109,7 +110,7 @@ TEST(TradeRecords, NameCodesMustFillTheLayoutsName)
     const auto before = image;
     EXPECT_THROW(rom::writeTrade(image, 0x71B89, western(), 1, 2, rom::NicknameCodes(11, 0x80)),
                  std::invalid_argument);
-    EXPECT_TRUE(std::ranges::equal(image.bytes(), before.bytes()));
+    EXPECT_TRUE(std::equal(image.bytes().begin(), image.bytes().end(), before.bytes().begin(), before.bytes().end()));
 }
 
 TEST(TradeRecords, ARecordPastTheEndIsRefusedWithoutWritingAnyOfIt)
@@ -119,7 +120,7 @@ TEST(TradeRecords, ARecordPastTheEndIsRefusedWithoutWritingAnyOfIt)
     auto image = before;
     EXPECT_THROW(rom::writeTrade(image, 0x71B89, western(), 1, 2, kTenCodes), rom::OutsideImageError);
     EXPECT_EQ(image.size(), before.size());
-    EXPECT_TRUE(std::ranges::equal(image.bytes(), before.bytes()));
+    EXPECT_TRUE(std::equal(image.bytes().begin(), image.bytes().end(), before.bytes().begin(), before.bytes().end()));
 }
 
 TEST(TradeRecords, ATruncatedImageDoesNotHoldEveryRecord)
