@@ -13,7 +13,9 @@
 #include "TradeNames.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -231,9 +233,9 @@ std::string readEditsText(std::istream& in, const std::string& name)
     char chunk[65536];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         text.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kLargestEdits) throw std::runtime_error("Cannot read " + name + ":\nIt is larger than 1 MiB");
+        if (text.size() > kLargestEdits) throw std::runtime_error("Cannot read " + name + ":\nIt is larger than 1 MiB.");
     }
-    if (in.bad()) throw std::runtime_error("Cannot read " + name);
+    if (in.bad()) throw std::runtime_error("Cannot read " + name + ":\nThe system could not read it.");
     return text;
 }
 
@@ -247,7 +249,8 @@ void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
     std::ifstream file;
     if (!standardInput) {
         file.open(editsFile, std::ios::binary);
-        if (!file) throw rom::FileError("read", editsFile, "It cannot be opened");
+        if (!file) throw rom::FileError("read", editsFile, std::strerror(errno));
+        if (std::filesystem::is_directory(editsFile)) throw rom::FileError("read", editsFile, "It is a folder");
     }
     const std::string text = readEditsText(standardInput ? in : file, name);
     std::vector<TradeChange> changes;
