@@ -1,6 +1,6 @@
 // kelvane-trades as a script runs it, the whole process from its start to
 // its end, beside `cat FILE >/dev/null` on the same file: listing the trades
-// of a 1 MiB and an 8 MiB image.
+// of a 1 MiB and an 8 MiB image, and changing one into a patch.
 #include "RatioReport.h"
 
 #include <benchmark/benchmark.h>
@@ -51,7 +51,7 @@ void runToEnd(benchmark::State& state, const std::vector<std::string>& argv)
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     if (failed || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        state.SkipWithError(("failed: " + argv[0] + " " + argv.back()).c_str());
+        state.SkipWithError(("failed: " + argv[0] + " " + argv[1]).c_str());
     }
 }
 
@@ -71,8 +71,11 @@ int main(int argc, char** argv)
         for (const auto& [name, size] : {std::pair{"1MiB", std::size_t{1} << 20}, std::pair{"8MiB", std::size_t{8} << 20}}) {
             const std::string file = (folder / (std::string(name) + ".gb")).string();
             writeImage(file, size);
+            const std::string patch = (folder / (std::string(name) + ".ips")).string();
             for (const auto& [label, command] :
                  {std::pair{"trades_list/", std::vector<std::string>{KELVANE_TRADES, "list", file}},
+                  std::pair{"trades_set_patch/", std::vector<std::string>{KELVANE_TRADES, "set", file, "route 2",
+                                                                          "--nickname", "MIMI", "--patch", patch}},
                   std::pair{"cat/", std::vector<std::string>{"cat", file}}}) {
                 bench::repeat(benchmark::RegisterBenchmark((label + std::string(name)).c_str(), run, command)
                                   ->UseRealTime()
@@ -84,6 +87,8 @@ int main(int argc, char** argv)
         return bench::runAndPrintRatios({
             {"trades_list_1MiB", "trades_list/1MiB", "cat/1MiB"},
             {"trades_list_8MiB", "trades_list/8MiB", "cat/8MiB"},
+            {"trades_set_patch_1MiB", "trades_set_patch/1MiB", "cat/1MiB"},
+            {"trades_set_patch_8MiB", "trades_set_patch/8MiB", "cat/8MiB"},
         });
     } catch (const std::exception& error) {
         std::cerr << "benchmark failed: " << error.what() << '\n';

@@ -26,6 +26,18 @@ void release(void* block) noexcept
     std::free(block);
 }
 
+// The images' large blocks are aligned to a huge page (rom/ImageBytes.h).
+void* allocateAligned(std::size_t size, std::align_val_t alignment)
+{
+    void* block = nullptr;
+    if (::posix_memalign(&block, static_cast<std::size_t>(alignment), size == 0 ? 1 : size) != 0) {
+        throw std::bad_alloc();
+    }
+    inUse += ::malloc_usable_size(block);
+    if (inUse > peak) peak = inUse;
+    return block;
+}
+
 } // namespace
 
 namespace bench {
@@ -43,3 +55,9 @@ void operator delete(void* block) noexcept { release(block); }
 void operator delete[](void* block) noexcept { release(block); }
 void operator delete(void* block, std::size_t) noexcept { release(block); }
 void operator delete[](void* block, std::size_t) noexcept { release(block); }
+void* operator new(std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
+void operator delete(void* block, std::align_val_t) noexcept { release(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { release(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { release(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { release(block); }

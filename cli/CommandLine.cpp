@@ -1,24 +1,66 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+
 namespace cli {
+
+namespace {
+
+// Every option, and where its value goes (none: a switch).
+struct Option {
+    std::string_view name;
+    bool Arguments::* flag;
+    std::optional<std::string> Arguments::* value;
+};
+
+const Option kOptions[] = {
+    {"--help", &Arguments::help, nullptr},
+    {"--version", &Arguments::version, nullptr},
+    {"--json", &Arguments::json, nullptr},
+    {"--dry-run", &Arguments::dryRun, nullptr},
+    {"--given", nullptr, &Arguments::given},
+    {"--offered", nullptr, &Arguments::offered},
+    {"--nickname", nullptr, &Arguments::nickname},
+    {"--output", nullptr, &Arguments::output},
+    {"--patch", nullptr, &Arguments::patch},
+    {"--format", nullptr, &Arguments::format},
+};
+
+} // namespace
 
 Arguments readArguments(std::span<const std::string> arguments)
 {
     Arguments read;
     bool options = true;
-    for (const std::string& argument : arguments) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
         if (options && argument == "--") {
             options = false;
-        } else if (!options || argument == "-" || !argument.starts_with('-')) {
+            continue;
+        }
+        if (!options || argument == "-" || !argument.starts_with('-')) {
             read.words.push_back(argument);
-        } else if (argument == "--help" || argument == "-h") {
-            read.help = true;
-        } else if (argument == "--version") {
-            read.version = true;
-        } else if (argument == "--json") {
-            read.json = true;
-        } else {
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument == "-h" ? "--help" : argument.substr(0, equals);
+        const auto option = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                         [&](const Option& known) { return known.name == name; });
+        if (option == std::end(kOptions) || (option->flag && equals != std::string::npos)) {
             throw UsageError("unknown option '" + argument + "'");
+        }
+        if (std::find(read.options.begin(), read.options.end(), name) != read.options.end()) {
+            throw UsageError(name + " is given twice");
+        }
+        read.options.push_back(name);
+        if (option->flag) {
+            read.*(option->flag) = true;
+        } else if (equals != std::string::npos) {
+            read.*(option->value) = argument.substr(equals + 1);
+        } else if (at + 1 < arguments.size()) {
+            read.*(option->value) = arguments[++at];
+        } else {
+            throw UsageError(name + " needs a value");
         }
     }
     return read;
@@ -27,6 +69,9 @@ Arguments readArguments(std::span<const std::string> arguments)
 std::string helpText()
 {
     return R"(Usage: kelvane-trades list ROM [--json]
+       kelvane-trades set ROM LOCATION [--given SPECIES] [--offered SPECIES]
+                          [--nickname TEXT] [WHERE]
+       kelvane-trades apply ROM EDITS.json [WHERE]
        kelvane-trades diff ORIGINAL MODIFIED [--json]
        kelvane-trades --help | --version
 
@@ -36,17 +81,32 @@ Commands:
   list ROM      the release, then one line per trade location, in the
                 window's order: location, record offset, your Pokémon,
                 offered Pokémon, nickname (separated by tabs)
+  set ROM LOCATION
+                changes one trade as the window's save does; LOCATION as
+                list names it, in any case, or slot:N; SPECIES by its list
+                name, ignoring case, spaces and punctuation ("mr mime")
+  apply ROM EDITS.json
+                changes many trades in one write, from a file in the form
+                list --json prints (any of its keys per trade; - reads
+                standard input)
   diff ORIGINAL MODIFIED
                 the trades that differ between two images of one release,
                 each as a "-" line and a "+" line, then whether any other
                 byte differs
 
+set and apply print each trade they change as diff does, and write:
+  (by default)  over ROM, by the same safe save as the window
+  --output FILE to FILE, leaving ROM as it is
+  --patch FILE  an IPS or BPS patch from ROM to the result, by FILE's
+                extension (.ips, .bps) or --format ips|bps
+  --dry-run     nowhere
+
 Options:
-  --json        one JSON object instead of lines
+  --json        one JSON object instead of lines (list, diff)
   --help        this help
   --version     the version
 
-Exit status: 0 done, 1 a file refused, 2 a usage error.
+Exit status: 0 done, 1 a file or an edit refused, 2 a usage error.
 See kelvane-trades(1) for the output's exact form.
 )";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -17,17 +18,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The command line read once: the options wherever they stand before "--",
-// and every other argument, in order, as a word (the command, then its
-// operands). File names stay the bytes they were given as.
+// The command line read once: the options wherever they stand before "--"
+// ("--given Abra" or "--given=Abra"), and every other argument, in order, as
+// a word (the command, then its operands). File names and texts stay the
+// bytes they were given as.
 struct Arguments {
     bool help = false;
     bool version = false;
     bool json = false;
+    bool dryRun = false;
+    std::optional<std::string> given, offered, nickname; // set
+    std::optional<std::string> output, patch, format;    // where set and apply write
+    std::vector<std::string> options;                    // the options given, as named
     std::vector<std::string> words;
 };
 
-// Throws UsageError for an option we do not know.
+// Throws UsageError for an option we do not know, one given twice, or one
+// without its value.
 Arguments readArguments(std::span<const std::string> arguments);
 
 // What --help prints.

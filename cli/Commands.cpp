@@ -1,16 +1,23 @@
 #include "Commands.h"
 
 #include "CommandLine.h"
+#include "Destination.h"
 #include "FileError.h"
 #include "Json.h"
+#include "JsonReader.h"
 #include "Release.h"
 #include "RomImage.h"
 #include "SpeciesTable.h"
+#include "TradeChanges.h"
 #include "TradeListing.h"
+#include "TradeNames.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -24,12 +31,13 @@ struct OpenedRom {
     std::string name; // as the command line gave it
     rom::RomImage image;
     const rom::Release* release = nullptr;
+    rom::FileIdentity identity = {}; // what the name led to, for the save to check
 };
 
 OpenedRom openRom(const std::string& name)
 {
     OpenedRom opened{name, {}, nullptr};
-    opened.image.load(name);
+    opened.identity = opened.image.load(name);
     opened.release = rom::identifyRelease(opened.image);
     if (!opened.release) throw rom::FileError("read", name, "It is no Pokémon Red, Blue or Yellow ROM");
     if (!rom::holdsEveryTradeRecord(opened.image, *opened.release)) {
@@ -119,6 +127,25 @@ void list(const Arguments& arguments, std::ostream& out)
         << ",\n  \"trades\": " << jsonLines(items) << "\n}\n";
 }
 
+const rom::ShownTrade& shownAt(const std::vector<rom::ShownTrade>& trades, const rom::TradeLocation& location)
+{
+    return *std::find_if(trades.begin(), trades.end(),
+                         [&](const rom::ShownTrade& trade) { return trade.location.slot == location.slot; });
+}
+
+// Each listed trade that differs, as a "-" line and a "+" line.
+std::string differenceLines(const rom::RomImage& before, const rom::RomImage& after, const rom::Release& release,
+                            const std::vector<rom::TradeLocation>& differing)
+{
+    const auto was = rom::showTrades(before, release);
+    const auto is = rom::showTrades(after, release);
+    std::string lines;
+    for (const auto& location : differing) {
+        lines += tradeLine(shownAt(was, location), "-") + tradeLine(shownAt(is, location), "+");
+    }
+    return lines;
+}
+
 void diff(const Arguments& arguments, std::ostream& out)
 {
     const OpenedRom original = openRom(arguments.words[1]);
@@ -130,42 +157,130 @@ void diff(const Arguments& arguments, std::ostream& out)
     }
     const rom::Release& release = *original.release;
     const auto differences = rom::compareTrades(original.image, modified.image, release);
-    const auto before = rom::showTrades(original.image, release);
-    const auto after = rom::showTrades(modified.image, release);
-    const auto shown = [&](const std::vector<rom::ShownTrade>& trades, const rom::TradeLocation& location) {
-        return *std::find_if(trades.begin(), trades.end(),
-                             [&](const rom::ShownTrade& trade) { return trade.location.slot == location.slot; });
-    };
 
     if (!arguments.json) {
-        out << rom::releaseName(release) << '\n';
-        for (const auto& location : differences.trades) {
-            out << tradeLine(shown(before, location), "-") << tradeLine(shown(after, location), "+");
-        }
-        out << "Other bytes: " << (differences.otherBytes ? "differ" : "same") << '\n';
+        out << rom::releaseName(release) << '\n'
+            << differenceLines(original.image, modified.image, release, differences.trades)
+            << "Other bytes: " << (differences.otherBytes ? "differ" : "same") << '\n';
         return;
     }
+    const auto before = rom::showTrades(original.image, release);
+    const auto after = rom::showTrades(modified.image, release);
     std::vector<std::string> items;
     for (const auto& location : differences.trades) {
-        const auto& was = shown(before, location);
+        const auto& was = shownAt(before, location);
         items.push_back("{" + placeJson(was) + ", \"original\": {" + tradeValuesJson(was) + "}, \"modified\": {" +
-                        tradeValuesJson(shown(after, location)) + "}}");
+                        tradeValuesJson(shownAt(after, location)) + "}}");
     }
     out << "{\n  \"original\": " << jsonString(original.name) << ",\n  \"modified\": " << jsonString(modified.name)
         << ",\n  \"release\": " << releaseJson(release) << ",\n  \"trades\": " << jsonLines(items)
         << ",\n  \"other_bytes_differ\": " << (differences.otherBytes ? "true" : "false") << "\n}\n";
 }
 
-// The commands, each with the operands it takes after its name.
+// Where set and apply write, read and checked before any file is.
+Destination destinationOf(const Arguments& arguments)
+{
+    Destination destination{.output = arguments.output, .patch = arguments.patch, .dryRun = arguments.dryRun};
+    if (arguments.format) destination.format = parsePatchFormat(*arguments.format);
+    checkDestination(destination);
+    return destination;
+}
+
+// Makes the changes through the core's edit, writes the result where
+// `destination` says, then prints each changed trade. A ROM the changes
+// leave as it is is not written; --output and --patch still are.
+void edit(const OpenedRom& rom, std::span<const TradeChange> changes, const Destination& destination,
+          std::ostream& out)
+{
+    rom::RomImage result;
+    try {
+        result = applyChanges(*rom.release, rom.image, changes);
+    } catch (const EditRefused& refused) {
+        throw rom::FileError("edit", rom.name, refused.what());
+    }
+    const auto differences = rom::compareTrades(rom.image, result, *rom.release);
+    if (!differences.trades.empty() || destination.output || destination.patch) {
+        deliver(destination, rom.name, rom.identity, rom.image.bytes(), result.bytes());
+    }
+    out << differenceLines(rom.image, result, *rom.release, differences.trades);
+}
+
+void set(const Arguments& arguments, std::istream&, std::ostream& out)
+{
+    if (!arguments.given && !arguments.offered && !arguments.nickname) {
+        throw UsageError("set changes nothing without --given, --offered or --nickname");
+    }
+    const Destination destination = destinationOf(arguments);
+    const OpenedRom rom = openRom(arguments.words[1]);
+    TradeChange change;
+    try {
+        change = {findLocation(*rom.release, arguments.words[2]),
+                  arguments.given ? std::optional(findSpecies(*arguments.given)) : std::nullopt,
+                  arguments.offered ? std::optional(findSpecies(*arguments.offered)) : std::nullopt,
+                  arguments.nickname};
+    } catch (const UnknownName& unknown) {
+        throw rom::FileError("edit", rom.name, unknown.what());
+    }
+    edit(rom, std::span(&change, 1), destination, out);
+}
+
+// The largest edits file read: a list is a few kilobytes.
+constexpr std::size_t kLargestEdits = std::size_t{1} << 20;
+
+std::string readEditsText(std::istream& in, const std::string& name)
+{
+    std::string text;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kLargestEdits) throw std::runtime_error("Cannot read " + name + ":\nIt is larger than 1 MiB.");
+    }
+    if (in.bad()) throw std::runtime_error("Cannot read " + name + ":\nThe system could not read it.");
+    return text;
+}
+
+void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
+{
+    const Destination destination = destinationOf(arguments);
+    const OpenedRom rom = openRom(arguments.words[1]);
+    const std::string& editsFile = arguments.words[2];
+    const bool standardInput = editsFile == "-";
+    const std::string name = standardInput ? "the standard input" : "file " + editsFile;
+    std::ifstream file;
+    if (!standardInput) {
+        file.open(editsFile, std::ios::binary);
+        if (!file) throw rom::FileError("read", editsFile, std::strerror(errno));
+        if (std::filesystem::is_directory(editsFile)) throw rom::FileError("read", editsFile, "It is a folder");
+    }
+    const std::string text = readEditsText(standardInput ? in : file, name);
+    std::vector<TradeChange> changes;
+    try {
+        changes = readEdits(readJson(text), *rom.release, rom.image);
+    } catch (const JsonError& error) {
+        throw std::runtime_error("Cannot read " + name + ":\n" + error.what() + ".");
+    }
+    edit(rom, changes, destination, out);
+}
+
+// The commands, each with the operands it takes after its name and the
+// options it takes besides --help and --version.
 struct Command {
     std::string_view name;
     std::size_t operands;
-    std::function<void(const Arguments&, std::ostream&)> run;
+    std::string_view operandsText;
+    std::vector<std::string_view> options;
+    std::function<void(const Arguments&, std::istream&, std::ostream&)> run;
+};
+
+const auto kReadOnly = [](auto command) {
+    return [command](const Arguments& arguments, std::istream&, std::ostream& out) { command(arguments, out); };
 };
 
 const Command kCommands[] = {
-    {"list", 1, list},
-    {"diff", 2, diff},
+    {"list", 1, "1 file", {"--json"}, kReadOnly(list)},
+    {"set", 2, "a ROM and a location", {"--given", "--offered", "--nickname", "--output", "--patch", "--format", "--dry-run"}, set},
+    {"apply", 2, "a ROM and an edits file", {"--output", "--patch", "--format", "--dry-run"}, apply},
+    {"diff", 2, "2 files", {"--json"}, kReadOnly(diff)},
 };
 
 const Command& findCommand(const Arguments& arguments)
@@ -176,8 +291,13 @@ const Command& findCommand(const Arguments& arguments)
                                       [&](const Command& known) { return known.name == name; });
     if (command == std::end(kCommands)) throw UsageError("unknown command '" + name + "'");
     if (arguments.words.size() - 1 != command->operands) {
-        throw UsageError(name + " takes " + std::to_string(command->operands) + (command->operands == 1 ? " file" : " files") +
-                         ", not " + std::to_string(arguments.words.size() - 1));
+        throw UsageError(name + " takes " + std::string(command->operandsText) + ", not " +
+                         std::to_string(arguments.words.size() - 1));
+    }
+    for (const std::string& option : arguments.options) {
+        if (std::find(command->options.begin(), command->options.end(), option) == command->options.end()) {
+            throw UsageError(name + " takes no " + option);
+        }
     }
     return *command;
 }
@@ -191,7 +311,7 @@ std::string oneLine(std::string text)
 
 } // namespace
 
-int run(std::span<const std::string> arguments, std::ostream& out, std::ostream& err)
+int run(std::span<const std::string> arguments, std::istream& in, std::ostream& out, std::ostream& err)
 {
     try {
         const Arguments read = readArguments(arguments);
@@ -200,12 +320,12 @@ int run(std::span<const std::string> arguments, std::ostream& out, std::ostream&
         } else if (read.version) {
             out << kProgram << ' ' << KELVANE_VERSION << '\n';
         } else {
-            findCommand(read).run(read, out);
+            findCommand(read).run(read, in, out);
         }
     } catch (const UsageError& error) {
         err << kProgram << ": " << error.what() << "\nTry '" << kProgram << " --help' for more information.\n";
         return kUsage;
-    } catch (const std::exception& error) { // a file refused, above all (rom::FileError)
+    } catch (const std::exception& error) { // a file or an edit refused, above all (rom::FileError)
         err << kProgram << ": " << oneLine(error.what()) << '\n';
         return kRefused;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <span>
 #include <string>
@@ -8,11 +9,12 @@ namespace cli {
 
 // Exit statuses, as scripts read them.
 inline constexpr int kDone = 0;
-inline constexpr int kRefused = 1; // a file refused: one line on standard error
+inline constexpr int kRefused = 1; // a file or an edit refused: one line on standard error
 inline constexpr int kUsage = 2;
 
-// Runs one command line (the arguments after the program's name): data to
-// `out`, messages to `err`. Returns the exit status.
-int run(std::span<const std::string> arguments, std::ostream& out, std::ostream& err);
+// Runs one command line (the arguments after the program's name): edits
+// named "-" from `in`, data to `out`, messages to `err`. Returns the exit
+// status.
+int run(std::span<const std::string> arguments, std::istream& in, std::ostream& out, std::ostream& err);
 
 } // namespace cli

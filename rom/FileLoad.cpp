@@ -33,9 +33,10 @@ void requireRomSizedRegularFile(const std::filesystem::path& file, const struct 
     if (static_cast<std::uintmax_t>(info.st_size) > kLargestRomSize) throw readError(file, kTooLarge);
 }
 
-std::vector<std::uint8_t> readToEnd(const std::filesystem::path& file, const FileDescriptor& fd, std::size_t expected)
+ImageBytes readToEnd(const std::filesystem::path& file, const FileDescriptor& fd, std::size_t expected)
 {
-    std::vector<std::uint8_t> bytes(expected);
+    // Not cleared first (see ImageBytes): only what the reads filled is kept.
+    ImageBytes bytes(expected);
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         const std::size_t got = fd.readSome(bytes.data() + filled, bytes.size() - filled);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileIdentity.h"
+#include "ImageBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace rom {
 inline constexpr std::size_t kLargestRomSize = std::size_t{8} << 20;
 
 struct LoadedFile {
-    std::vector<std::uint8_t> bytes;
+    ImageBytes bytes;
     FileIdentity identity; // what the name led to when it was opened
 };
 

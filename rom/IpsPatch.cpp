@@ -1,5 +1,7 @@
 #include "IpsPatch.h"
 
+#include "ByteCompare.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
@@ -43,7 +45,7 @@ std::vector<std::uint8_t> makeIpsPatch(std::span<const std::uint8_t> source, std
     std::size_t at = 0;
     while (at < target.size()) {
         if (!differs(at)) {
-            ++at;
+            at = nextDifference(source, target, at);
             continue;
         }
         // The changed stretch, joined with the next one across a short gap.

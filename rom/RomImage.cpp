@@ -7,7 +7,7 @@
 namespace rom {
 
 RomImage::RomImage(std::vector<std::uint8_t> bytes)
-    : bytes_(std::move(bytes))
+    : bytes_(bytes.begin(), bytes.end())
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileIdentity.h"
+#include "ImageBytes.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,7 +47,7 @@ public:
     std::span<const std::uint8_t> bytes() const { return bytes_; }
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    ImageBytes bytes_;
 };
 
 } // namespace rom

@@ -1,5 +1,6 @@
 #include "TradeListing.h"
 
+#include "ByteCompare.h"
 #include "NicknameCodec.h"
 
 #include <algorithm>
@@ -47,8 +48,7 @@ TradeDifferences compareTrades(const RomImage& original, const RomImage& modifie
     // Which listed record, if any, holds each byte that differs.
     const auto locations = tradeLocations(release.game);
     std::vector<bool> differs(locations.size(), false);
-    for (std::size_t at = 0; at < common; ++at) {
-        if (a[at] == b[at]) continue;
+    for (std::size_t at = nextDifference(a, b, 0); at < common; at = nextDifference(a, b, at + 1)) {
         bool inTrade = false;
         for (std::size_t i = 0; i < locations.size() && !inTrade; ++i) {
             const Offset relative = static_cast<Offset>(at) - recordOffset(release, locations[i]);

@@ -1,6 +1,7 @@
 // kelvane-trades run as a script runs it: one table of command lines against
 // synthetic images of every language, each with its exit status, standard
-// output and standard error.
+// output and standard error, and what the folder holds afterwards.
+#include "PatchAppliers.h"
 #include "ReleaseFacts.h"
 #include "TestImages.h"
 
@@ -9,12 +10,14 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -37,12 +40,15 @@ std::string readText(const std::filesystem::path& file)
 }
 
 // Runs the program with `arguments`, its standard output and error in files
-// of `folder`; waits at most ten seconds, polling, then kills it.
-Ending runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder)
+// of `folder`, its standard input `input` (none: /dev/null); waits at most
+// ten seconds, polling, then kills it.
+Ending runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                  const std::filesystem::path& input = "/dev/null")
 {
     const auto out = folder / "stdout", err = folder / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv{const_cast<char*>(KELVANE_TRADES)};
@@ -77,8 +83,32 @@ std::function<Bytes()> image(const std::string& label, Changes changes = {})
     };
 }
 
+// `codes` as a western name at the record: from +3, then terminators to the
+// ten bytes a save writes.
+Changes named(std::size_t record, const Bytes& codes, std::size_t written = 10)
+{
+    Changes changes;
+    for (std::size_t i = 0; i < written; ++i) changes.emplace_back(record + 3 + i, i < codes.size() ? codes[i] : 0x50);
+    return changes;
+}
+
+Changes operator+(Changes a, const Changes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A file the folder must hold afterwards: its bytes, or a patch that gives
+// them from the ROM as it was.
+struct Written {
+    std::string name;
+    enum { Copy, Ips, Bps } kind;
+    std::function<Bytes()> bytes;
+};
+
 // One command line. In the arguments and the expected texts, {ROM} and {MOD}
-// stand for the two files written before the run, {DIR} for their folder.
+// stand for the two files written before the run, {EDITS} for the edits
+// file, {DIR} for their folder.
 struct Case {
     std::string name;
     std::function<Bytes()> rom;
@@ -88,7 +118,35 @@ struct Case {
     std::string err;
     std::function<Bytes()> modified = {};
     std::string romName = "rom.gb";
+    std::function<Bytes()> romAfter = {}; // none: the ROM as it was
+    std::vector<Written> written = {};
+    // {EDITS}, made from what `list --json {ROM}` printed; given to the
+    // standard input too when `editsIn`.
+    std::function<std::string(std::string)> edits = {};
+    bool editsIn = false;
 };
+
+std::function<std::string(std::string)> text(std::string edits)
+{
+    return [edits](std::string) { return edits; };
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The listed text with each (from, to) replaced, as jq or sed would edit it.
+std::function<std::string(std::string)> edited(std::vector<std::pair<std::string, std::string>> replacements)
+{
+    return [replacements](std::string listed) {
+        for (const auto& [from, to] : replacements) listed = replaceAll(listed, from, to);
+        return listed;
+    };
+}
 
 const std::string kHint = "Try 'kelvane-trades --help' for more information.\n";
 
@@ -235,6 +293,107 @@ const Case kCases[] = {
      "", image("jp green 1.1", {{0x72043, 0x1F}})},
     {"diff of identical images", image("de red 1.0"), {"diff", "{ROM}", "{MOD}"}, 0,
      "Pokémon Red (German)\nOther bytes: same\n", "", image("de red 1.0")},
+
+    // set, in each language: species by any spelling of their list names,
+    // a name trimmed and cut as the window's save does it.
+    {"set, English: species by loose names, a name's leading blanks dropped", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", "nidoran f", "--offered=farfetchd", "--nickname", "  Bob"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
+     "Route 2\t$71B89\t+\tNidoran (f)\tFarfetch'd\tBob\n",
+     "", {}, "rom.gb",
+     image("en red 1.0", Changes{{0x71B89, 0x0F}, {0x71B8A, 0x40}} + named(0x71B89, {0x81, 0xAE, 0xA1}))},
+    {"set, French, a location in capitals", image("fr red 1.0"),
+     {"set", "{ROM}", "CINNABAR ISLAND (1)", "--nickname", "Zoé"}, 0,
+     "Cinnabar Island (1)\t$71BAE\t-\tRaichu\tElectrode\tKOURJUS\n"
+     "Cinnabar Island (1)\t$71BAE\t+\tRaichu\tElectrode\tZoé\n",
+     "", {}, "rom.gb", image("fr red 1.0", named(0x71BAE, {0x99, 0xAE, 0xBC}))},
+    {"set, German Yellow, by slot", image("de yellow 1.0"), {"set", "{ROM}", "slot:9", "--offered", "MR.MIME"}, 0,
+     "Route 5\t$71C7A\t-\tCubone\tMachoke\tPROLO\n"
+     "Route 5\t$71C7A\t+\tCubone\tMr. Mime\tPROLO\n",
+     "", {}, "rom.gb", image("de yellow 1.0", {{0x71C7B, 0x2A}})},
+    {"set, Spanish", image("es blue 1.0"), {"set", "{ROM}", "Route 11", "--nickname", "Ñoño"}, 0,
+     "Route 11\t$71B6B\t-\tNidorino\tNidorina\tBOB\n"
+     "Route 11\t$71B6B\t+\tNidorino\tNidorina\tÑoño\n",
+     "", {}, "rom.gb", image("es blue 1.0", named(0x71B6B, {0xCA, 0xAE, 0xD2, 0xAE}))},
+    {"set, Italian, the species already there writes nothing", image("it red 1.0"),
+     {"set", "{ROM}", "vermillion city", "--given", "pidgey", "--offered", "Farfetch'd"}, 0,
+     "Vermillion City\t$71BF3\t-\tSpearow\tFarfetch'd\tDUCCIO\n"
+     "Vermillion City\t$71BF3\t+\tPidgey\tFarfetch'd\tDUCCIO\n",
+     "", {}, "rom.gb", image("it red 1.0", {{0x71BF3, 0x24}})},
+    {"set, Japanese Yellow, a name cut to the four kana the game shows", image("jp yellow 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "ピカチュウ"}, 0,
+     "Route 2\t$71B7F\t-\tClefairy\tMr. Mime\tマイム\n"
+     "Route 2\t$71B7F\t+\tClefairy\tMr. Mime\tピカチュ\n",
+     "", {}, "rom.gb", image("jp yellow 1.0", named(0x71B7F, {0x41, 0x85, 0x90, 0xAE}, 5))},
+    {"set, an English name cut to ten characters", image("en blue 1.0"),
+     {"set", "{ROM}", "route 5", "--nickname", "ABCDEFGHIJKL"}, 0,
+     "Route 5\t$71BF9\t-\tNidoran (m)\tNidoran (f)\tSPOT\n"
+     "Route 5\t$71BF9\t+\tNidoran (m)\tNidoran (f)\tABCDEFGHIJ\n",
+     "", {}, "rom.gb",
+     image("en blue 1.0", named(0x71BF9, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89}))},
+
+    // Where the result goes, each way once; patches checked by the tests'
+    // own appliers.
+    {"set --output", image("en red 1.0"), {"set", "{ROM}", "route 18", "--given", "mew", "--output", "{DIR}/out.gb"}, 0,
+     "Route 18\t$71BC1\t-\tSlowbro\tLickitung\tMARC\n"
+     "Route 18\t$71BC1\t+\tMew\tLickitung\tMARC\n",
+     "", {}, "rom.gb", {}, {{"out.gb", Written::Copy, image("en red 1.0", {{0x71BC1, 0x15}})}}},
+    {"set --patch, IPS by its extension", image("jp blue 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "ピカ", "--patch", "{DIR}/hack.ips"}, 0,
+     "Route 2\t$7203A\t-\tJigglypuff\tMr. Mime\tまさる\n"
+     "Route 2\t$7203A\t+\tJigglypuff\tMr. Mime\tピカ\n",
+     "", {}, "rom.gb", {}, {{"hack.ips", Written::Ips, image("jp blue 1.0", named(0x7203A, {0x41, 0x85}, 4))}}},
+    {"set --patch, BPS by --format", image("fr yellow 1.0"),
+     {"set", "{ROM}", "route 2", "--given", "mewtwo", "--patch", "{DIR}/hack.patch", "--format", "bps"}, 0,
+     "Route 2\t$71BFC\t-\tClefairy\tMr. Mime\tTAPACENBAL\n"
+     "Route 2\t$71BFC\t+\tMewtwo\tMr. Mime\tTAPACENBAL\n",
+     "", {}, "rom.gb", {}, {{"hack.patch", Written::Bps, image("fr yellow 1.0", {{0x71BFC, 0x83}})}}},
+    {"set --dry-run", image("en red 1.0"), {"set", "{ROM}", "route 2", "--given", "jynx", "--dry-run"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
+     "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\n",
+     ""},
+
+    // Refused edits: one line naming the ROM and the reason; nothing written.
+    {"set, an unknown location", image("en red 1.0"), {"set", "{ROM}", "route 3", "--given", "abra"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: no trade location of Pokémon Red is named 'route 3' (nearest: Route "
+     "2, Route 5, Route 11).\n"},
+    {"set, a slot no location uses", image("en red 1.0"), {"set", "{ROM}", "slot:2", "--given", "abra"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: no trade location of Pokémon Red has slot 2.\n"},
+    {"set, an unknown species", image("en red 1.0"), {"set", "{ROM}", "route 2", "--offered", "pikachoo"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: no species is named 'pikachoo' (nearest: Pikachu).\n"},
+    {"set, characters the release cannot write", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", "mew", "--nickname", "Zoë€ë"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write 'ë', '€' in a nickname.\n"},
+
+    // apply: list --json edited as a script would, or written by hand.
+    {"apply, a list applied unchanged writes nothing", image("en yellow 1.0", {{0x71C2B, 0x1F}}),
+     {"apply", "{ROM}", "{EDITS}"}, 0, "", "", {}, "rom.gb", {}, {}, edited({})},
+    {"apply, an edited list makes exactly its edits", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\tMARIE\n"
+     "Cerulean City\t$71BCF\t-\tPoliwhirl\tJynx\tLOLA\n"
+     "Cerulean City\t$71BCF\t+\tPoliwhirl\tPikachu\tLOLA\n",
+     "", {}, "rom.gb",
+     image("en red 1.0", Changes{{0x71BD0, 0x54}} + named(0x71B89, {0x8C, 0x80, 0x91, 0x88, 0x84})), {},
+     edited({{"\"MARCEL\"", "\"MARIE\""}, {"\"Jynx\"", "\"Pikachu\""}})},
+    {"apply from the standard input, to another file", image("de red 1.0"),
+     {"apply", "{ROM}", "-", "--output", "{DIR}/out.gb"}, 0,
+     "Vermillion City\t$71B8D\t-\tSpearow\tFarfetch'd\tPATTE\n"
+     "Vermillion City\t$71B8D\t+\tSpearow\tFarfetch'd\tDüx\n",
+     "", {}, "rom.gb", {}, {{"out.gb", Written::Copy, image("de red 1.0", named(0x71B8D, {0x83, 0xC5, 0xB7}))}},
+     text(R"({"trades": [{"location": "vermillion city", "nickname": "D\u00fcx"}]})"), true},
+    {"apply, JSON that is not", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: line 2, column 26: expected a key in double quotes, found ','.\n",
+     {}, "rom.gb", {}, {}, text("{\"trades\": [\n  {\"location\": \"Route 2\",, \"given\": \"Abra\"}]}")},
+    {"apply, an unknown species at its place", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: line 3, column 13: no species is named 'Charzard' (nearest: "
+     "Charizard).\n",
+     {}, "rom.gb", {}, {}, text("{\"trades\": [\n  {\"slot\": 1, \"nickname\": \"AL\",\n   \"given\": \"Charzard\"}]}")},
+    {"apply, a surrogate pair's character the release cannot write", image("en red 1.0"),
+     {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write '😀' in a nickname.\n", {}, "rom.gb",
+     {}, {}, text(R"({"trades": [{"location": "Route 2", "nickname": "A\ud83d\ude00"}]})")},
+
     {"--version", image("en red 1.0"), {"--version"}, 0, "kelvane-trades " KELVANE_VERSION "\n", ""},
 
     // Refused files: one line naming the file and the reason.
@@ -268,38 +427,71 @@ const Case kCases[] = {
      "kelvane-trades: list takes 1 file, not 2\n" + kHint, image("en red 1.0")},
     {"diff of one file", image("en red 1.0"), {"diff", "{ROM}"}, 2, "",
      "kelvane-trades: diff takes 2 files, not 1\n" + kHint},
+    {"set without a change", image("en red 1.0"), {"set", "{ROM}", "route 2"}, 2, "",
+     "kelvane-trades: set changes nothing without --given, --offered or --nickname\n" + kHint},
+    {"set with an option of list", image("en red 1.0"), {"set", "{ROM}", "route 2", "--json", "--given", "abra"}, 2,
+     "", "kelvane-trades: set takes no --json\n" + kHint},
+    {"an option without its value", image("en red 1.0"), {"set", "{ROM}", "route 2", "--given"}, 2, "",
+     "kelvane-trades: --given needs a value\n" + kHint},
+    {"--dry-run beside --patch", image("en red 1.0"), {"apply", "{ROM}", "-", "--dry-run", "--patch", "p.ips"}, 2, "",
+     "kelvane-trades: --dry-run writes nothing: leave out --output and --patch\n" + kHint},
 };
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
 
 TEST(KelvaneTrades, commandLines)
 {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const testimages::TempFolder folder;
-        const auto rom = folder / c.romName, modified = folder / "mod.gb";
+        const auto rom = folder / c.romName, modified = folder / "mod.gb", edits = folder / "edits.json";
         testimages::writeFile(rom, c.rom());
-        if (c.modified) testimages::writeFile(modified, c.modified());
+        std::set<std::string> names{c.romName, "stdout", "stderr"};
+        if (c.modified) {
+            testimages::writeFile(modified, c.modified());
+            names.insert("mod.gb");
+        }
+        if (c.edits) {
+            const std::string listed = runProgram({"list", "--json", rom.string()}, folder.path()).out;
+            std::ofstream(edits, std::ios::binary) << c.edits(listed);
+            names.insert("edits.json");
+        }
         const auto fill = [&](std::string text) {
             text = replaceAll(std::move(text), "{ROM}", rom.string());
             text = replaceAll(std::move(text), "{MOD}", modified.string());
+            text = replaceAll(std::move(text), "{EDITS}", edits.string());
             return replaceAll(std::move(text), "{DIR}", folder.path().string());
         };
         std::vector<std::string> arguments;
         for (const auto& argument : c.arguments) arguments.push_back(fill(argument));
 
         const Bytes before = testimages::readFile(rom);
-        const Ending ending = runProgram(arguments, folder.path());
+        struct stat was {};
+        ASSERT_EQ(stat(rom.c_str(), &was), 0);
+        const Ending ending = runProgram(arguments, folder.path(), c.editsIn ? edits : "/dev/null");
         EXPECT_EQ(ending.status, c.status);
         EXPECT_EQ(ending.out, fill(c.out));
         EXPECT_EQ(ending.err, fill(c.err));
-        EXPECT_EQ(testimages::readFile(rom), before) << "a command that only reads changed its file";
+        EXPECT_EQ(testimages::readFile(rom), c.romAfter ? c.romAfter() : before);
+        // A ROM left as it was is not written at all: the safe save would
+        // have put a new file in its place.
+        struct stat is {};
+        ASSERT_EQ(stat(rom.c_str(), &is), 0);
+        if (!c.romAfter) {
+            EXPECT_EQ(is.st_ino, was.st_ino) << "the ROM was written";
+        }
+        for (const Written& file : c.written) {
+            const Bytes bytes = testimages::readFile(folder / file.name);
+            const Bytes made = file.kind == Written::Ips   ? appliers::applyIps(before, bytes)
+                               : file.kind == Written::Bps ? appliers::applyBps(before, bytes)
+                                                           : bytes;
+            EXPECT_EQ(made, file.bytes()) << file.name;
+            names.insert(file.name);
+        }
+        // Nothing else written: no stray or temporary file.
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            found.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(found, names);
     }
 }
 
@@ -311,8 +503,11 @@ TEST(KelvaneTrades, helpListsTheCommands)
         const Ending ending = runProgram(arguments, folder.path());
         EXPECT_EQ(ending.status, 0);
         EXPECT_EQ(ending.err, "");
-        for (const char* named : {"kelvane-trades list ROM [--json]", "kelvane-trades diff ORIGINAL MODIFIED [--json]",
-                                  "--version", "Exit status: 0 done, 1 a file refused, 2 a usage error."}) {
+        for (const char* named :
+             {"kelvane-trades list ROM [--json]", "kelvane-trades set ROM LOCATION [--given SPECIES] [--offered SPECIES]",
+              "kelvane-trades apply ROM EDITS.json [WHERE]", "kelvane-trades diff ORIGINAL MODIFIED [--json]",
+              "--output FILE", "--patch FILE", "--format ips|bps", "--dry-run", "--version",
+              "Exit status: 0 done, 1 a file or an edit refused, 2 a usage error."}) {
             EXPECT_NE(ending.out.find(named), std::string::npos) << named;
         }
     }
