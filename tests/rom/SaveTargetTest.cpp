@@ -109,6 +109,15 @@ const Swap kSwaps[] = {
      "It is a folder, not a ROM file"},
 };
 
+// a.gb -> links/b.gb -> ../roms/c.gb, both relative.
+void makeTwoLinkChain(const TempFolder& folder)
+{
+    fs::create_directory(folder / "links");
+    fs::create_directory(folder / "roms");
+    fs::create_symlink("links/b.gb", folder / "a.gb");
+    fs::create_symlink("../roms/c.gb", folder / "links" / "b.gb");
+}
+
 void PrintTo(const Swap& swap, std::ostream* out) { *out << swap.name; }
 
 class SwappedName : public testing::TestWithParam<Swap> {};
@@ -191,10 +200,7 @@ TEST(SaveTarget, AFileDeletedSinceTheOpenIsCreatedBehindItsLinks)
     {
         SCOPED_TRACE("the file behind a chain of two relative links");
         TempFolder folder;
-        fs::create_directory(folder / "links");
-        fs::create_directory(folder / "roms");
-        fs::create_symlink("links/b.gb", folder / "a.gb");
-        fs::create_symlink("../roms/c.gb", folder / "links" / "b.gb");
+        makeTwoLinkChain(folder);
         OpenedRom rom(folder / "a.gb");
         fs::remove(folder / "roms" / "c.gb");
 
@@ -209,10 +215,7 @@ TEST(SaveTarget, AFileDeletedSinceTheOpenIsCreatedBehindItsLinks)
 TEST(SaveTarget, AChainOfLinksKeepsItsLinksAndItsFileIsReplaced)
 {
     TempFolder folder;
-    fs::create_directory(folder / "links");
-    fs::create_directory(folder / "roms");
-    fs::create_symlink("links/b.gb", folder / "a.gb");
-    fs::create_symlink("../roms/c.gb", folder / "links" / "b.gb");
+    makeTwoLinkChain(folder);
     OpenedRom rom(folder / "a.gb");
 
     const auto identity = rom.image.save(folder / "a.gb", rom.identity);
