@@ -71,8 +71,17 @@ x_start() {
 x_window() {
   local found=""
   x_find() { found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) && [ -n "$found" ]; }
-  x_poll x_find "$1" || x_fail "no window named '$1' appeared"
+  x_poll x_find "$1" || x_fail "no window named '$1' appeared; the visible ones: $(x_window_names)"
   echo "$found"
+}
+
+# The names of the visible windows, for a failure's message.
+x_window_names() {
+  local id names=""
+  for id in $(timeout 5 xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    names+="'$(timeout 5 xdotool getwindowname "$id" 2>/dev/null)' "
+  done
+  echo "${names:-none}"
 }
 
 # Waits until no visible window's name matches $1.
