@@ -8,6 +8,7 @@
 #include "OpenByName.h"
 #include "Prompts.h"
 #include "SpeciesTable.h"
+#include "TradeListing.h"
 #include "Unit2.h"
 #include "ui_Unit1.h"
 
@@ -74,7 +75,7 @@ std::optional<int> selectedRow(const QComboBox* list)
 
 QString offsetStatusText(rom::Offset offset)
 {
-    return QStringLiteral("Trade Data Offset: $") + QString::number(offset, 16).toUpper();
+    return QStringLiteral("Trade Data Offset: ") + QString::fromStdString(rom::offsetText(offset));
 }
 
 // The one local file a drag carries, if that is all it carries: its name
