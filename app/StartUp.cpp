@@ -1,8 +1,8 @@
-#include "StartUp.h"
+#include "app/StartUp.h"
 
-#include "OpenByName.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "ui/OpenByName.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 namespace app {
 

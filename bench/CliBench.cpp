@@ -1,7 +1,7 @@
 // kelvane-trades as a script runs it, the whole process from its start to
 // its end, beside `cat FILE >/dev/null` on the same file: listing the trades
 // of a 1 MiB and an 8 MiB image, and changing one into a patch.
-#include "RatioReport.h"
+#include "bench/RatioReport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,15 +2,16 @@
 // baseline measured in the same run: loading against a plain read of the
 // file, the durable save against a plain write + fsync + rename, and showing
 // or saving a trade against a raw copy of the record's bytes.
-#include "HeapCounter.h"
-#include "NicknameCodec.h"
-#include "RatioReport.h"
-#include "ReleaseFacts.h"
-#include "Release.h"
-#include "RomImage.h"
-#include "SpeciesTable.h"
-#include "TradeEdit.h"
-#include "TradeRecords.h"
+#include "bench/HeapCounter.h"
+#include "bench/RatioReport.h"
+#include "core/NicknameCodec.h"
+#include "core/Release.h"
+#include "core/RomImage.h"
+#include "core/SpeciesTable.h"
+#include "core/TradeEdit.h"
+#include "core/TradeRecords.h"
+#include "files/RomImageFile.h"
+#include "tests/support/ReleaseFacts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -157,7 +158,7 @@ void loadAndIdentify(benchmark::State& state, const fs::path& file)
 {
     const auto load = [&] {
         rom::RomImage image;
-        image.load(file);
+        rom::loadImage(image, file);
         benchmark::DoNotOptimize(rom::identifyRelease(image));
     };
     for (auto _ : state) load();
@@ -306,7 +307,7 @@ int main(int argc, char** argv)
                                                     timeAfter<decltype(save), decltype(before)>, save, before));
             };
             addSave("save", [image = rom::RomImage(size.bytes), file = folder / ("saved-" + size.name + ".gb")] {
-                image.save(file);
+                rom::saveImage(image, file);
             });
             addSave("plain_save", [&bytes = size.bytes, file = folder / ("plain-" + size.name + ".gb")] {
                 plainSave(file, bytes);

@@ -1,4 +1,4 @@
-#include "HeapCounter.h"
+#include "bench/HeapCounter.h"
 
 #include <cstdlib>
 #include <new>
@@ -26,7 +26,7 @@ void release(void* block) noexcept
     std::free(block);
 }
 
-// The images' large blocks are aligned to a huge page (rom/ImageBytes.h).
+// The images' large blocks are aligned to a huge page (core/ImageBytes.h).
 void* allocateAligned(std::size_t size, std::align_val_t alignment)
 {
     void* block = nullptr;

@@ -2,11 +2,12 @@
 // QMainWindow with a menu bar and a status bar of the same size: creating and
 // showing the window, and creating, showing and opening a ROM through the
 // open command.
-#include "Prompts.h"
-#include "RatioReport.h"
-#include "ReleaseFacts.h"
-#include "RomImage.h"
-#include "Unit1.h"
+#include "bench/RatioReport.h"
+#include "core/RomImage.h"
+#include "files/RomImageFile.h"
+#include "tests/support/ReleaseFacts.h"
+#include "ui/Prompts.h"
+#include "ui/Unit1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +44,7 @@ private:
 QString writeSyntheticRom(const QTemporaryDir& folder)
 {
     const QString path = folder.filePath(QStringLiteral("red.gb"));
-    rom::RomImage(facts::makeImage(facts::find("en red 1.0"))).save(path.toStdString());
+    rom::saveImage(rom::RomImage(facts::makeImage(facts::find("en red 1.0"))), path.toStdString());
     return path;
 }
 

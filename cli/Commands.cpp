@@ -1,16 +1,17 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
-#include "CommandLine.h"
-#include "Destination.h"
-#include "FileError.h"
-#include "Json.h"
-#include "JsonReader.h"
-#include "Release.h"
-#include "RomImage.h"
-#include "SpeciesTable.h"
-#include "TradeChanges.h"
-#include "TradeListing.h"
-#include "TradeNames.h"
+#include "cli/CommandLine.h"
+#include "cli/Destination.h"
+#include "cli/Json.h"
+#include "cli/JsonReader.h"
+#include "cli/TradeChanges.h"
+#include "cli/TradeNames.h"
+#include "core/Release.h"
+#include "core/RomImage.h"
+#include "core/SpeciesTable.h"
+#include "core/TradeListing.h"
+#include "files/FileError.h"
+#include "files/RomImageFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,7 +38,7 @@ struct OpenedRom {
 OpenedRom openRom(const std::string& name)
 {
     OpenedRom opened{name, {}, nullptr};
-    opened.identity = opened.image.load(name);
+    opened.identity = rom::loadImage(opened.image, name);
     opened.release = rom::identifyRelease(opened.image);
     if (!opened.release) throw rom::FileError("read", name, "It is no Pokémon Red, Blue or Yellow ROM");
     if (!rom::holdsEveryTradeRecord(opened.image, *opened.release)) {

@@ -1,10 +1,10 @@
-#include "Destination.h"
+#include "cli/Destination.h"
 
-#include "BpsPatch.h"
-#include "CommandLine.h"
-#include "FileError.h"
-#include "FileSave.h"
-#include "IpsPatch.h"
+#include "cli/CommandLine.h"
+#include "core/BpsPatch.h"
+#include "core/IpsPatch.h"
+#include "files/FileError.h"
+#include "files/FileSave.h"
 
 #include <algorithm>
 #include <cctype>

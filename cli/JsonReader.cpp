@@ -1,6 +1,6 @@
-#include "JsonReader.h"
+#include "cli/JsonReader.h"
 
-#include "Json.h"
+#include "cli/Json.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,9 +1,9 @@
-#include "TradeChanges.h"
+#include "cli/TradeChanges.h"
 
-#include "NicknameCodec.h"
-#include "SpeciesTable.h"
-#include "TradeEdit.h"
-#include "TradeNames.h"
+#include "cli/TradeNames.h"
+#include "core/NicknameCodec.h"
+#include "core/SpeciesTable.h"
+#include "core/TradeEdit.h"
 
 #include <algorithm>
 #include <cstdio>

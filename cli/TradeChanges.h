@@ -1,9 +1,9 @@
 #pragma once
 
-#include "JsonReader.h"
-#include "Release.h"
-#include "RomImage.h"
-#include "TradeRecords.h"
+#include "cli/JsonReader.h"
+#include "core/Release.h"
+#include "core/RomImage.h"
+#include "core/TradeRecords.h"
 
 #include <optional>
 #include <span>

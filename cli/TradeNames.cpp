@@ -1,6 +1,6 @@
-#include "TradeNames.h"
+#include "cli/TradeNames.h"
 
-#include "SpeciesTable.h"
+#include "core/SpeciesTable.h"
 
 #include <algorithm>
 #include <charconv>

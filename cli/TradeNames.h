@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Release.h"
-#include "TradeRecords.h"
+#include "core/Release.h"
+#include "core/TradeRecords.h"
 
 #include <stdexcept>
 #include <string_view>

@@ -2,7 +2,7 @@
 // names the release and is a few bytes of a long input, so some mutations go
 // to the header alone; some give the image a new length; the rest are
 // libFuzzer's own on the whole input.
-#include "FuzzInput.h"
+#include "fuzz/FuzzInput.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "FuzzImages.h"
+#include "fuzz/FuzzImages.h"
 
-#include "Check.h"
+#include "fuzz/Check.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FuzzInput.h"
-#include "RomImage.h"
+#include "core/RomImage.h"
+#include "fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <map>

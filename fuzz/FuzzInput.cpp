@@ -1,7 +1,7 @@
-#include "FuzzInput.h"
+#include "fuzz/FuzzInput.h"
 
-#include "Release.h"
-#include "SpeciesTable.h"
+#include "core/Release.h"
+#include "core/SpeciesTable.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "ModifiedRelease.h"
+#include "fuzz/ModifiedRelease.h"
 
-#include "Check.h"
-#include "ReleaseFacts.h"
-#include "TradeRecords.h"
+#include "core/TradeRecords.h"
+#include "fuzz/Check.h"
+#include "tests/support/ReleaseFacts.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "SeedCorpus.h"
+#include "fuzz/SeedCorpus.h"
 
-#include "FuzzInput.h"
-#include "GameIdentity.h"
-#include "ReleaseFacts.h"
-#include "TradeRecords.h"
+#include "core/GameIdentity.h"
+#include "core/TradeRecords.h"
+#include "fuzz/FuzzInput.h"
+#include "tests/support/ReleaseFacts.h"
 
 #include <algorithm>
 #include <array>

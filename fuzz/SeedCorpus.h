@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Release.h"
+#include "core/Release.h"
 
 #include <cstdint>
 #include <string>

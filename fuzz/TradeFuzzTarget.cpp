@@ -5,19 +5,19 @@
 // says (ModifiedRelease.h). It checks properties the core must keep, never a
 // second copy of its rules; what a release is, which species a code is and
 // what a stored name shows come from the facts (tests/data).
-#include "CharacterSets.h"
-#include "Check.h"
-#include "FileError.h"
-#include "FuzzImages.h"
-#include "FuzzInput.h"
-#include "ModifiedRelease.h"
-#include "NicknameCodec.h"
-#include "ReleaseFacts.h"
-#include "Release.h"
-#include "RomImage.h"
-#include "SpeciesTable.h"
-#include "TradeEdit.h"
-#include "TradeRecords.h"
+#include "core/CharacterSets.h"
+#include "core/NicknameCodec.h"
+#include "core/Release.h"
+#include "core/RomImage.h"
+#include "core/SpeciesTable.h"
+#include "core/TradeEdit.h"
+#include "core/TradeRecords.h"
+#include "files/FileError.h"
+#include "fuzz/Check.h"
+#include "fuzz/FuzzImages.h"
+#include "fuzz/FuzzInput.h"
+#include "fuzz/ModifiedRelease.h"
+#include "tests/support/ReleaseFacts.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // Writes the fuzz target's seed corpus into the folder given as argument.
-#include "SeedCorpus.h"
+#include "fuzz/SeedCorpus.h"
 
 #include <filesystem>
 #include <fstream>

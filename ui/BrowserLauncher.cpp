@@ -1,6 +1,6 @@
-#include "BrowserLauncher.h"
+#include "ui/BrowserLauncher.h"
 
-#include "DetachedProcess.h"
+#include "ui/DetachedProcess.h"
 
 #include <QLoggingCategory>
 #include <QProcess>

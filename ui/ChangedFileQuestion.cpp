@@ -1,6 +1,6 @@
-#include "ChangedFileQuestion.h"
+#include "ui/ChangedFileQuestion.h"
 
-#include "Prompts.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QFile>

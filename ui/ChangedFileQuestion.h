@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileIdentity.h"
+#include "files/FileIdentity.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "DetachedProcess.h"
+#include "ui/DetachedProcess.h"
 
-#include "FileDescriptor.h"
+#include "files/FileDescriptor.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "ErrorGuard.h"
+#include "ui/ErrorGuard.h"
 
-#include "Prompts.h"
+#include "ui/Prompts.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "NicknameValidator.h"
+#include "ui/NicknameValidator.h"
 
 namespace ui {
 

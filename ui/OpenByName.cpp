@@ -1,8 +1,8 @@
-#include "OpenByName.h"
+#include "ui/OpenByName.h"
 
-#include "ErrorGuard.h"
-#include "OpenRomDialog.h"
-#include "Unit1.h"
+#include "ui/ErrorGuard.h"
+#include "ui/OpenRomDialog.h"
+#include "ui/Unit1.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
-#include "OpenRomDialog.h"
+#include "ui/OpenRomDialog.h"
 
-#include "FileError.h"
-#include "LinkChain.h"
-#include "Prompts.h"
+#include "files/FileError.h"
+#include "files/LinkChain.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,16 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "ChangedFileQuestion.h"
-#include "Credits.h"
-#include "ErrorGuard.h"
-#include "NicknameCodec.h"
-#include "NicknameValidator.h"
-#include "OpenByName.h"
-#include "Prompts.h"
-#include "SpeciesTable.h"
-#include "TradeListing.h"
-#include "Unit2.h"
+#include "core/NicknameCodec.h"
+#include "core/SpeciesTable.h"
+#include "core/TradeListing.h"
+#include "files/RomImageFile.h"
+#include "ui/ChangedFileQuestion.h"
+#include "ui/Credits.h"
+#include "ui/ErrorGuard.h"
+#include "ui/NicknameValidator.h"
+#include "ui/OpenByName.h"
+#include "ui/Prompts.h"
+#include "ui/Unit2.h"
 #include "ui_Unit1.h"
 
 #include <QDropEvent>
@@ -234,7 +235,7 @@ void TfrmMain::openRom(const std::filesystem::path& file)
     // Loaded aside first: a file that cannot be read leaves the image, the
     // release, the save target and the window as they were.
     rom::RomImage loaded;
-    const rom::FileIdentity identity = loaded.load(file);
+    const rom::FileIdentity identity = rom::loadImage(loaded, file);
 
     state_.saveTarget = file;
     state_.targetIdentity = identity;
@@ -314,7 +315,7 @@ void TfrmMain::mnuSaveClick()
     edit.apply(*state_.image);
     if (!ui::mayOverwrite(this, state_.saveTarget, state_.targetIdentity)) return;
     // Written before it is reported, so a failed write never shows as saved.
-    state_.targetIdentity = state_.image->save(state_.saveTarget, state_.targetIdentity);
+    state_.targetIdentity = rom::saveImage(*state_.image, state_.saveTarget, state_.targetIdentity);
     ui::prompts().information(this, QStringLiteral("Information"), kSaved);
     selectLocationRow(row);
     lstLocationClick();

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "OpenRomDialog.h"
-#include "Release.h"
-#include "RomImage.h"
-#include "TradeEdit.h"
-#include "TradeRecords.h"
+#include "core/Release.h"
+#include "core/RomImage.h"
+#include "core/TradeEdit.h"
+#include "core/TradeRecords.h"
+#include "files/FileIdentity.h"
+#include "ui/OpenRomDialog.h"
 
 #include <QMainWindow>
 

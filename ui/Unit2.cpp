@@ -1,9 +1,9 @@
-#include "Unit2.h"
+#include "ui/Unit2.h"
 
-#include "BrowserLauncher.h"
-#include "Credits.h"
-#include "ErrorGuard.h"
-#include "Homepage.h"
+#include "ui/BrowserLauncher.h"
+#include "ui/Credits.h"
+#include "ui/ErrorGuard.h"
+#include "ui/Homepage.h"
 #include "ui_Unit2.h"
 
 #include <QKeyEvent>

@@ -1,14 +1,13 @@
-// The core's values as the page sees them. Thin: every rule stays in rom/;
+// The core's values as the page sees them. Thin: every rule stays in core/;
 // this only turns the core's values into JavaScript ones and back.
-#include "BpsPatch.h"
-#include "FileLoad.h"
-#include "NicknameCodec.h"
-#include "Release.h"
-#include "RomImage.h"
-#include "SpeciesTable.h"
-#include "TradeEdit.h"
-#include "TradeListing.h"
-#include "TradeRecords.h"
+#include "core/BpsPatch.h"
+#include "core/NicknameCodec.h"
+#include "core/Release.h"
+#include "core/RomImage.h"
+#include "core/SpeciesTable.h"
+#include "core/TradeEdit.h"
+#include "core/TradeListing.h"
+#include "core/TradeRecords.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>

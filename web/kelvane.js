@@ -1,6 +1,6 @@
 'use strict';
 // The page: it shows what the core reads from the ROM and hands the core
-// what the user changed; the core (rom/, compiled to WebAssembly) decides
+// what the user changed; the core (core/, compiled to WebAssembly) decides
 // every byte. The ROM never leaves the browser.
 (() => {
   const texts = {

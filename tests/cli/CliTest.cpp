@@ -1,9 +1,9 @@
 // kelvane-trades run as a script runs it: one table of command lines against
 // synthetic images of every language, each with its exit status, standard
 // output and standard error, and what the folder holds afterwards.
-#include "PatchAppliers.h"
-#include "ReleaseFacts.h"
-#include "TestImages.h"
+#include "tests/support/PatchAppliers.h"
+#include "tests/support/ReleaseFacts.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 

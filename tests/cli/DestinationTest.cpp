@@ -1,10 +1,10 @@
 // Where an edited image goes: the ROM, another file, a patch or nowhere.
-#include "CommandLine.h"
-#include "Destination.h"
-#include "FileError.h"
-#include "FileLoad.h"
-#include "PatchAppliers.h"
-#include "TestImages.h"
+#include "cli/CommandLine.h"
+#include "cli/Destination.h"
+#include "files/FileError.h"
+#include "files/FileLoad.h"
+#include "tests/support/PatchAppliers.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 

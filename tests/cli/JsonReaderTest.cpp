@@ -1,6 +1,6 @@
 // The edits' JSON reader: what it reads, and the place and reason of what it
 // refuses.
-#include "JsonReader.h"
+#include "cli/JsonReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Writes a synthetic trade ROM for the end-to-end test and the screenshot:
 //   make_trade_rom FILE LETTER     (LETTER is R, B or Y: an English-style image)
 //   make_trade_rom FILE RELEASE    (a release of the facts, such as "fr red 1.0")
-#include "ReleaseFacts.h"
-#include "TestImages.h"
-#include "TradeRoms.h"
+#include "tests/support/ReleaseFacts.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/TradeRoms.h"
 
 #include <cstdio>
 #include <exception>

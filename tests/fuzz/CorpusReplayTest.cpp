@@ -1,8 +1,8 @@
-#include "FuzzInput.h"
-#include "GameIdentity.h"
-#include "Release.h"
-#include "SeedCorpus.h"
-#include "TradeRecords.h"
+#include "core/GameIdentity.h"
+#include "core/Release.h"
+#include "core/TradeRecords.h"
+#include "fuzz/FuzzInput.h"
+#include "fuzz/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 

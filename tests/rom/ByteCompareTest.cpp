@@ -1,5 +1,5 @@
 // The first differing byte, found past equal blocks.
-#include "ByteCompare.h"
+#include "core/ByteCompare.h"
 
 #include <gtest/gtest.h>
 

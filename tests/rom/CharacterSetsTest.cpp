@@ -2,8 +2,8 @@
 // as tests/data/charsets.md lists them: what each of the 256 codes shows,
 // and which code every character writes. A round trip through one table
 // would not see two swapped codes; these tables do.
-#include "CharacterSets.h"
-#include "NicknameCodec.h"
+#include "core/CharacterSets.h"
+#include "core/NicknameCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "ChildProcess.h"
-#include "FileError.h"
-#include "RomImage.h"
-#include "TestImages.h"
+#include "core/RomImage.h"
+#include "files/FileError.h"
+#include "files/RomImageFile.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +67,10 @@ TEST(DurableSave, ASavedImageLoadsBackWithOnlyTheWrittenBytesChanged)
     writeFile(folder / "red.gb", original);
 
     RomImage image;
-    image.load(folder / "red.gb");
+    rom::loadImage(image, folder / "red.gb");
     image.writeByte(0x71B89, 0x15);
     image.writeByte(0x71B8C, 0x80);
-    image.save(folder / "red.gb");
+    rom::saveImage(image, folder / "red.gb");
 
     auto expected = original;
     expected[0x71B89] = 0x15;
@@ -82,12 +83,12 @@ TEST(DurableSave, CreatesAMissingTargetAndKeepsPermissionBits)
 {
     TempFolder folder;
     const auto image = makeImage('B', 4096);
-    image.save(folder / "new.gb");
+    rom::saveImage(image, folder / "new.gb");
     EXPECT_EQ(readFile(folder / "new.gb"), makeBytes('B', 4096));
 
     writeFile(folder / "shared.gb", {1, 2, 3});
     ::chmod((folder / "shared.gb").c_str(), 0640);
-    image.save(folder / "shared.gb");
+    rom::saveImage(image, folder / "shared.gb");
     struct stat info {};
     ASSERT_EQ(::stat((folder / "shared.gb").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -101,7 +102,7 @@ TEST(DurableSave, ASymbolicLinkStaysALinkAndItsFileIsReplaced)
     writeFile(folder / "roms" / "yellow.gb", {1, 2, 3});
     std::filesystem::create_symlink("roms/yellow.gb", folder / "current.gb");
 
-    makeImage('Y', 4096).save(folder / "current.gb");
+    rom::saveImage(makeImage('Y', 4096), folder / "current.gb");
 
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "current.gb"));
     EXPECT_EQ(std::filesystem::read_symlink(folder / "current.gb"), "roms/yellow.gb");
@@ -121,14 +122,14 @@ TEST(DurableSave, AFailedSaveLeavesTheTargetAsItWas)
         TempFolder folder;
         std::filesystem::create_directory(folder / "gone");
         std::filesystem::remove(folder / "gone");
-        EXPECT_THROW(image.save(folder / "gone" / "red.gb"), rom::FileError);
+        EXPECT_THROW(rom::saveImage(image, folder / "gone" / "red.gb"), rom::FileError);
         EXPECT_FALSE(std::filesystem::exists(folder / "gone"));
     }
     {
         SCOPED_TRACE("a parent path is a regular file");
         TempFolder folder;
         writeFile(folder / "file", old);
-        EXPECT_THROW(image.save(folder / "file" / "red.gb"), rom::FileError);
+        EXPECT_THROW(rom::saveImage(image, folder / "file" / "red.gb"), rom::FileError);
         EXPECT_EQ(readFile(folder / "file"), old);
     }
     {
@@ -136,7 +137,7 @@ TEST(DurableSave, AFailedSaveLeavesTheTargetAsItWas)
         TempFolder folder;
         std::filesystem::create_directory(folder / "red.gb");
         writeFile(folder / "red.gb" / "inside", old);
-        EXPECT_THROW(image.save(folder / "red.gb"), rom::FileError);
+        EXPECT_THROW(rom::saveImage(image, folder / "red.gb"), rom::FileError);
         EXPECT_EQ(readFile(folder / "red.gb" / "inside"), old);
         EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"red.gb"});
     }
@@ -146,7 +147,7 @@ TEST(DurableSave, AFailedSaveLeavesTheTargetAsItWas)
         writeFile(folder / "red.gb", old);
         try {
             FileSizeLimit limit(kOneMiB / 2);
-            image.save(folder / "red.gb");
+            rom::saveImage(image, folder / "red.gb");
             ADD_FAILURE() << "the save succeeded";
         } catch (const rom::FileError& error) {
             EXPECT_EQ(error.file(), folder / "red.gb");
@@ -169,7 +170,7 @@ TEST(DurableSave, AKilledSaveLeavesTheOldOrTheNewImageAndNoTemporaryFile)
     const auto first = makeImage('R', 256 * 1024);
     auto second = first;
     for (rom::Offset at = 0; at < second.size(); at += 97) second.writeByte(at, 0xA5);
-    first.save(target);
+    rom::saveImage(first, target);
 
     std::mt19937 random(20261215);
     std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
@@ -181,8 +182,8 @@ TEST(DurableSave, AKilledSaveLeavesTheOldOrTheNewImageAndNoTemporaryFile)
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (;;) {
-                second.save(target);
-                first.save(target);
+                rom::saveImage(second, target);
+                rom::saveImage(first, target);
             }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
@@ -201,7 +202,7 @@ TEST(DurableSave, AKilledSaveLeavesTheOldOrTheNewImageAndNoTemporaryFile)
     // temporary file, or a file merely named like one, stays.
     writeFile(folder / ".blue.gb.kelvane-AbCdEf", {1});
     writeFile(folder / ".red.gb.kelvane-AbCdEfG", {2});
-    first.save(target);
+    rom::saveImage(first, target);
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{".blue.gb.kelvane-AbCdEf", ".red.gb.kelvane-AbCdEfG", "red.gb"}));
     RecordProperty("kills", kKills);
     RecordProperty("whole", whole);
@@ -224,7 +225,7 @@ TEST(DurableSave, TheTemporaryFileOfARunningSaveIsLeftAlone)
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     writeFile(folder / ".red.gb.kelvane-Old123", {4});
 
-    makeImage('B', 4096).save(target);
+    rom::saveImage(makeImage('B', 4096), target);
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{".red.gb.kelvane-Run123", "red.gb"}));
     ::close(held);
 }

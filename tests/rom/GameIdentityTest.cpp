@@ -1,6 +1,6 @@
-#include "GameIdentity.h"
-#include "RomImage.h"
-#include "TestImages.h"
+#include "core/GameIdentity.h"
+#include "core/RomImage.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,12 @@
 // hanging the test, with a message that names the file and what it is; the
 // image keeps what it held.
 #include "ChildProcess.h"
-#include "FileError.h"
-#include "GameIdentity.h"
-#include "FileLoad.h"
-#include "RomImage.h"
-#include "TestImages.h"
+#include "core/GameIdentity.h"
+#include "core/RomImage.h"
+#include "files/FileError.h"
+#include "files/FileLoad.h"
+#include "files/RomImageFile.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST_P(HostileFileTest, IsRefusedAtOnceAndTheImageKeepsWhatItHeld)
     const auto ending = testchild::runChild([&] {
         rom::RomImage image = makeImage('Y', 0x200);
         try {
-            image.load(*file);
+            rom::loadImage(image, *file);
         } catch (const rom::FileError& error) {
             std::fputs(error.what(), stdout);
             return image.size() == 0x200 && image.readByte(rom::kIdentificationByte) == 'Y' ? 0 : 2;
@@ -141,7 +142,7 @@ TEST(HostileFile, ACartridgeOfTheLargestSizeLoads)
     TempFolder folder;
     const auto file = sparseFile(folder / "largest.gb", static_cast<off_t>(rom::kLargestRomSize));
     rom::RomImage image;
-    const rom::FileIdentity identity = image.load(file);
+    const rom::FileIdentity identity = rom::loadImage(image, file);
     EXPECT_EQ(static_cast<std::size_t>(image.size()), rom::kLargestRomSize);
     EXPECT_EQ(identity.size, static_cast<std::int64_t>(rom::kLargestRomSize));
 }
@@ -191,7 +192,7 @@ TEST(HostileFile, ASourceGrowingPast8MiBDuringTheReadIsRefused)
     const auto ending = testchild::runChild([&] {
         rom::RomImage image;
         try {
-            image.load(file);
+            rom::loadImage(image, file);
         } catch (const rom::FileError& error) {
             std::fputs(error.what(), stdout);
             return 0;

@@ -3,9 +3,10 @@
 // runs in kelvane_save_once; as root, as an unprivileged user through setpriv,
 // since root may do what the user could not.
 #include "ChildProcess.h"
-#include "FileError.h"
-#include "RomImage.h"
-#include "TestImages.h"
+#include "core/RomImage.h"
+#include "files/FileError.h"
+#include "files/RomImageFile.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -174,13 +175,13 @@ TEST(KeepFile, AnInPlaceSaveOfAFileWhoseSizeChangedWritesNothing)
     writeFile(file, makeBytes('R', 64 * 1024));
     fs::create_hard_link(file, folder / "other.gb");
     rom::RomImage image;
-    const auto opened = image.load(file);
+    const auto opened = rom::loadImage(image, file);
     image.writeByte(kEdited, 0xAA);
     const Bytes cut = makeBytes('R', 1024);
     writeFile(file, cut);
 
     try {
-        image.save(file, opened);
+        rom::saveImage(image, file, opened);
         ADD_FAILURE() << "the save went ahead";
     } catch (const rom::FileError& error) {
         EXPECT_EQ(error.reason(),
@@ -244,9 +245,9 @@ TEST(KeepFile, ExtendedAttributesAndTheAclAreKept)
     ASSERT_EQ(was.st_mode & 07777, 0664u) << "the mask shows as the group's bits";
 
     rom::RomImage image;
-    const auto opened = image.load(file);
+    const auto opened = rom::loadImage(image, file);
     image.writeByte(kEdited, 0xAA);
-    image.save(file, opened);
+    rom::saveImage(image, file, opened);
 
     const struct stat is = statOf(file);
     EXPECT_NE(is.st_ino, was.st_ino) << "replaced by a rename";

@@ -1,7 +1,7 @@
-#include "CharacterSets.h"
-#include "NicknameCodec.h"
-#include "ReleaseFacts.h"
-#include "TestImages.h"
+#include "core/CharacterSets.h"
+#include "core/NicknameCodec.h"
+#include "tests/support/ReleaseFacts.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 

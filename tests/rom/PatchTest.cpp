@@ -1,10 +1,10 @@
 // The IPS and BPS writers, read back by the tests' own appliers.
-#include "BpsPatch.h"
-#include "Crc32.h"
-#include "IpsPatch.h"
-#include "PatchAppliers.h"
-#include "ReleaseFacts.h"
-#include "TradeRecords.h"
+#include "core/BpsPatch.h"
+#include "core/Crc32.h"
+#include "core/IpsPatch.h"
+#include "core/TradeRecords.h"
+#include "tests/support/PatchAppliers.h"
+#include "tests/support/ReleaseFacts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "NicknameCodec.h"
-#include "ReleaseFacts.h"
-#include "SpeciesTable.h"
-#include "TestImages.h"
-#include "TradeRecords.h"
+#include "core/NicknameCodec.h"
+#include "core/SpeciesTable.h"
+#include "core/TradeRecords.h"
+#include "tests/support/ReleaseFacts.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The image in memory: what the browser build runs as well.
-#include "FileError.h"
-#include "RomImage.h"
+#include "core/RomImage.h"
+#include "files/FileError.h"
 
 #include <gtest/gtest.h>
 

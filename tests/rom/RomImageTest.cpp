@@ -1,7 +1,8 @@
-#include "FileError.h"
-#include "GameIdentity.h"
-#include "RomImage.h"
-#include "TestImages.h"
+#include "core/GameIdentity.h"
+#include "core/RomImage.h"
+#include "files/FileError.h"
+#include "files/RomImageFile.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST(RomImage, LoadsTheWholeFile)
     writeFile(folder / "red.gb", bytes);
 
     RomImage image;
-    image.load(folder / "red.gb");
+    rom::loadImage(image, folder / "red.gb");
 
     ASSERT_EQ(image.size(), static_cast<rom::Offset>(bytes.size()));
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.bytes().begin()));
@@ -47,7 +48,7 @@ TEST(RomImage, AFailedLoadLeavesTheImageAsItWas)
         SCOPED_TRACE(file);
         RomImage image = makeImage('Y', 0x200);
         try {
-            image.load(file);
+            rom::loadImage(image, file);
             ADD_FAILURE() << "the load succeeded";
         } catch (const rom::FileError& error) {
             EXPECT_EQ(error.file(), file);

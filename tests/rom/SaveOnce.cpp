@@ -4,8 +4,9 @@
 // loads FILE, writes the byte VALUE at OFFSET and saves the image back to
 // FILE as the file that was opened. Exits 0 when saved; prints the error and
 // exits 1 when the save was refused or failed.
-#include "FileError.h"
-#include "RomImage.h"
+#include "core/RomImage.h"
+#include "files/FileError.h"
+#include "files/RomImageFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +23,9 @@ int main(int argc, char* argv[])
     const auto value = static_cast<std::uint8_t>(std::strtoul(argv[3], nullptr, 0));
     try {
         rom::RomImage image;
-        const rom::FileIdentity opened = image.load(file);
+        const rom::FileIdentity opened = rom::loadImage(image, file);
         image.writeByte(offset, value);
-        image.save(file, opened);
+        rom::saveImage(image, file, opened);
     } catch (const rom::FileError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -1,9 +1,11 @@
 // Which file a save writes: the file that was opened, reached through its
 // links, which stay links; never a file that took its name since.
-#include "FileError.h"
-#include "FileIdentity.h"
-#include "RomImage.h"
-#include "TestImages.h"
+#include "core/RomImage.h"
+#include "files/FileError.h"
+#include "files/FileIdentity.h"
+#include "files/FileLoad.h"
+#include "files/RomImageFile.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +63,7 @@ struct OpenedRom {
         : before(makeBytes(letter, 64 * 1024))
     {
         writeFile(file, before);
-        identity = image.load(file);
+        identity = rom::loadImage(image, file);
         image.writeByte(kEdited, static_cast<std::uint8_t>(before[kEdited] ^ 0xFF));
     }
     Bytes after() const { return {image.bytes().begin(), image.bytes().end()}; }
@@ -137,7 +139,7 @@ TEST_P(SwappedName, IsNotWrittenAndNothingIsLeftBehind)
     const auto before = snapshot(folder.path());
 
     try {
-        rom.image.save(folder / "rom.gb", rom.identity);
+        rom::saveImage(rom.image, folder / "rom.gb", rom.identity);
         ADD_FAILURE() << "the save went ahead";
     } catch (const rom::FileError& error) {
         EXPECT_EQ(error.file(), folder / "rom.gb");
@@ -155,7 +157,7 @@ TEST(SaveTarget, TellsWhatTheNameLeadsToNow)
     const auto file = folder / "rom.gb";
     OpenedRom rom(file);
     setModifiedTime(file, 1'000'000'000);
-    const rom::FileIdentity opened = RomImage().load(file);
+    const rom::FileIdentity opened = rom::loadFile(file).identity;
     EXPECT_EQ(rom::compareWithOpened(file, opened), rom::OnDisk::Unchanged);
 
     {
@@ -194,7 +196,7 @@ TEST(SaveTarget, AFileDeletedSinceTheOpenIsCreatedBehindItsLinks)
         TempFolder folder;
         OpenedRom rom(folder / "rom.gb");
         fs::remove(folder / "rom.gb");
-        rom.image.save(folder / "rom.gb", rom.identity);
+        rom::saveImage(rom.image, folder / "rom.gb", rom.identity);
         EXPECT_EQ(readFile(folder / "rom.gb"), rom.after());
     }
     {
@@ -204,7 +206,7 @@ TEST(SaveTarget, AFileDeletedSinceTheOpenIsCreatedBehindItsLinks)
         OpenedRom rom(folder / "a.gb");
         fs::remove(folder / "roms" / "c.gb");
 
-        rom.image.save(folder / "a.gb", rom.identity);
+        rom::saveImage(rom.image, folder / "a.gb", rom.identity);
         EXPECT_EQ(fs::read_symlink(folder / "a.gb"), "links/b.gb");
         EXPECT_EQ(fs::read_symlink(folder / "links" / "b.gb"), "../roms/c.gb");
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "roms" / "c.gb")));
@@ -218,12 +220,12 @@ TEST(SaveTarget, AChainOfLinksKeepsItsLinksAndItsFileIsReplaced)
     makeTwoLinkChain(folder);
     OpenedRom rom(folder / "a.gb");
 
-    const auto identity = rom.image.save(folder / "a.gb", rom.identity);
+    const auto identity = rom::saveImage(rom.image, folder / "a.gb", rom.identity);
     EXPECT_EQ(fs::read_symlink(folder / "a.gb"), "links/b.gb");
     EXPECT_EQ(fs::read_symlink(folder / "links" / "b.gb"), "../roms/c.gb");
     EXPECT_EQ(readFile(folder / "roms" / "c.gb"), rom.after());
     // What the save tells is what the next open would tell.
-    EXPECT_EQ(identity, RomImage().load(folder / "a.gb"));
+    EXPECT_EQ(identity, rom::loadFile(folder / "a.gb").identity);
     EXPECT_EQ(rom::compareWithOpened(folder / "a.gb", identity), rom::OnDisk::Unchanged);
 }
 
@@ -233,7 +235,7 @@ TEST(SaveTarget, ALoopOfLinksIsRefused)
     fs::create_symlink("b.gb", folder / "a.gb");
     fs::create_symlink("a.gb", folder / "b.gb");
     const auto before = snapshot(folder.path());
-    EXPECT_THROW(makeImage('R', 4096).save(folder / "a.gb"), rom::FileError);
+    EXPECT_THROW(rom::saveImage(makeImage('R', 4096), folder / "a.gb"), rom::FileError);
     EXPECT_EQ(snapshot(folder.path()), before);
 }
 
@@ -248,7 +250,7 @@ TEST(SaveTarget, NamesOfTheLongestLengthSave)
         ASSERT_EQ(name.size(), 255u);
         TempFolder folder;
         OpenedRom rom(folder / name);
-        rom.image.save(folder / name, rom.identity);
+        rom::saveImage(rom.image, folder / name, rom.identity);
         EXPECT_EQ(readFile(folder / name), rom.after());
         EXPECT_EQ(snapshot(folder.path()).size(), 1u);
     }
@@ -273,7 +275,7 @@ TEST(SaveTarget, AFolderLinkRePointedSinceTheOpenIsNotWritten)
         const auto before = snapshot(folder.path());
 
         try {
-            rom.image.save(folder / "link" / "rom.gb", rom.identity);
+            rom::saveImage(rom.image, folder / "link" / "rom.gb", rom.identity);
             ADD_FAILURE() << "the save went ahead";
         } catch (const rom::FileError& error) {
             EXPECT_EQ(error.reason(), "Its name now leads to another folder than when it was opened, so nothing was written");
@@ -294,7 +296,7 @@ TEST(SaveTarget, TellsALinkSwappedInFromAFileRenamedOverIt)
     EXPECT_EQ(rom::compareWithOpened(file, rom.identity, &now), rom::OnDisk::Replaced);
     EXPECT_FALSE(now.sameFileAs(rom.identity));
     // The new file, saved over as that file: its name and its links stay.
-    const auto saved = rom.image.save(file, now);
+    const auto saved = rom::saveImage(rom.image, file, now);
     EXPECT_EQ(readFile(file), rom.after());
     EXPECT_EQ(rom::compareWithOpened(file, saved), rom::OnDisk::Unchanged);
 
@@ -313,7 +315,7 @@ TEST(SaveTarget, AModificationTimeDifferingOnlyInNanosecondsIsAChange)
     writeFile(file, makeBytes('R', 4096));
     const timespec opened[2] = {{1'000'000'000, 100}, {1'000'000'000, 100}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), opened, 0), 0);
-    const rom::FileIdentity identity = RomImage().load(file);
+    const rom::FileIdentity identity = rom::loadFile(file).identity;
     ASSERT_EQ(identity.modifiedNanoseconds, 100);
 
     auto rewritten = makeBytes('R', 4096);
@@ -335,7 +337,7 @@ TEST(SaveTarget, AChainOfFortyLinksSavesThrough)
         fs::create_symlink(target, folder / ("l" + std::to_string(link)));
     }
     OpenedRom rom(folder / "l0");
-    rom.image.save(folder / "l0", rom.identity);
+    rom::saveImage(rom.image, folder / "l0", rom.identity);
     EXPECT_EQ(readFile(folder / "rom.gb"), rom.after());
     for (int link = 0; link < kLinks; ++link) EXPECT_TRUE(fs::is_symlink(folder / ("l" + std::to_string(link))));
 }
@@ -371,7 +373,7 @@ TEST(SaveTarget, ASwapRacingTheSaveNeverReplacesAnotherFile)
     for (int save = 0; std::chrono::steady_clock::now() < deadline; ++save) {
         rom.image.writeByte(kEdited, static_cast<std::uint8_t>(save));
         try {
-            opened = rom.image.save(file, opened);
+            opened = rom::saveImage(rom.image, file, opened);
             ++saved;
         } catch (const rom::FileError& error) {
             ++refused;

@@ -1,5 +1,5 @@
-#include "ReleaseFacts.h"
-#include "SpeciesTable.h"
+#include "core/SpeciesTable.h"
+#include "tests/support/ReleaseFacts.h"
 
 #include <gtest/gtest.h>
 

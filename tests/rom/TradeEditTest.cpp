@@ -1,8 +1,8 @@
 // The edit of one trade, on images of the releases built from the facts: a
 // part left as shown writes nothing; a part changed writes exactly its bytes.
-#include "FileError.h"
-#include "ReleaseFacts.h"
-#include "TradeEdit.h"
+#include "core/TradeEdit.h"
+#include "files/FileError.h"
+#include "tests/support/ReleaseFacts.h"
 
 #include <gtest/gtest.h>
 

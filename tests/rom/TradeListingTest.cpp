@@ -1,7 +1,7 @@
 // The trades as the window shows them, and what differs between two images.
-#include "ReleaseFacts.h"
-#include "SpeciesTable.h"
-#include "TradeListing.h"
+#include "core/SpeciesTable.h"
+#include "core/TradeListing.h"
+#include "tests/support/ReleaseFacts.h"
 
 #include <gtest/gtest.h>
 

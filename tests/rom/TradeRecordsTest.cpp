@@ -1,6 +1,6 @@
-#include "FileError.h"
-#include "TestImages.h"
-#include "TradeRecords.h"
+#include "core/TradeRecords.h"
+#include "files/FileError.h"
+#include "tests/support/TestImages.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "PatchAppliers.h"
+#include "tests/support/PatchAppliers.h"
 
 #include <stdexcept>
 #include <string>

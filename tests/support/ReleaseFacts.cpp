@@ -1,6 +1,6 @@
-#include "ReleaseFacts.h"
+#include "tests/support/ReleaseFacts.h"
 
-#include "TestImages.h"
+#include "tests/support/TestImages.h"
 
 #include <fstream>
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Release.h"
-#include "RomImage.h"
+#include "core/Release.h"
+#include "core/RomImage.h"
 
 #include <cstdint>
 #include <optional>

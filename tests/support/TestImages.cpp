@@ -1,6 +1,6 @@
-#include "TestImages.h"
+#include "tests/support/TestImages.h"
 
-#include "GameIdentity.h"
+#include "core/GameIdentity.h"
 
 #include <fstream>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RomImage.h"
+#include "core/RomImage.h"
 
 #include <cstdint>
 #include <filesystem>

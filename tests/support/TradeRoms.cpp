@@ -1,7 +1,7 @@
-#include "TradeRoms.h"
+#include "tests/support/TradeRoms.h"
 
-#include "ReleaseFacts.h"
-#include "TradeEdit.h"
+#include "core/TradeEdit.h"
+#include "tests/support/ReleaseFacts.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GameIdentity.h"
-#include "TradeRecords.h"
+#include "core/GameIdentity.h"
+#include "core/TradeRecords.h"
 
 #include <cstdint>
 #include <string>

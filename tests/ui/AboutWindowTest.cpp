@@ -1,9 +1,9 @@
 // The about window as the user sees it: texts, fonts, places, the keyboard,
 // and closing it once shown through the prompts, as the About command shows
 // it. The link's browser start is in BrowserLaunchTest.
-#include "Credits.h"
-#include "Prompts.h"
-#include "Unit2.h"
+#include "ui/Credits.h"
+#include "ui/Prompts.h"
+#include "ui/Unit2.h"
 
 #include <QApplication>
 #include <QFontInfo>

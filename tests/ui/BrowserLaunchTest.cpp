@@ -1,11 +1,11 @@
 // The homepage link: finding the browser, its command line, starting it for
 // real (a stand-in xdg-open that records its arguments), a start that fails,
 // and the one diagnostic line.
-#include "BrowserLauncher.h"
-#include "DetachedProcess.h"
-#include "Homepage.h"
 #include "ScriptedPrompts.h"
-#include "Unit2.h"
+#include "ui/BrowserLauncher.h"
+#include "ui/DetachedProcess.h"
+#include "ui/Homepage.h"
+#include "ui/Unit2.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

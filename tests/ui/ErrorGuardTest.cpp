@@ -1,6 +1,6 @@
 // The guard around every handler and the general error handler's box.
-#include "ErrorGuard.h"
 #include "ScriptedPrompts.h"
+#include "ui/ErrorGuard.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,9 +1,9 @@
 // The location list keeps one row highlighted once a ROM is loaded, whatever
 // the user presses: the highlighted row is the trade the window shows.
 #include "ScriptedPrompts.h"
-#include "TestImages.h"
-#include "TradeRoms.h"
-#include "Unit1.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/TradeRoms.h"
+#include "ui/Unit1.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,8 +3,8 @@
 // The main window as every main-window test drives it: scripted prompts, a
 // scratch folder for its ROMs, and the window's controls found by name.
 #include "ScriptedPrompts.h"
-#include "TestImages.h"
-#include "Unit1.h"
+#include "tests/support/TestImages.h"
+#include "ui/Unit1.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,13 +1,13 @@
 // The main window driven as a user would: through its menu, keys, clicks and
 // the scripted open dialog, checking what it shows and what lands on disk.
-#include "Credits.h"
 #include "MainWindowFixture.h"
 #include "ScriptedPrompts.h"
-#include "SpeciesTable.h"
-#include "TestImages.h"
-#include "TradeRoms.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "core/SpeciesTable.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/TradeRoms.h"
+#include "ui/Credits.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,15 @@
 // A ROM named on the command line or dropped on the window opens as one
 // chosen in "Open ROM..." does: the same states, boxes and save target. A
 // command line Kelvane cannot follow ends the start before any window.
-#include "Credits.h"
-#include "NicknameCodec.h"
 #include "ScriptedPrompts.h"
-#include "StartUp.h"
-#include "TestImages.h"
-#include "TradeRoms.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "app/StartUp.h"
+#include "core/NicknameCodec.h"
+#include "files/RomImageFile.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/TradeRoms.h"
+#include "ui/Credits.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -188,7 +189,7 @@ private slots:
         control<QLineEdit>("txtNickname")->setText(QStringLiteral("NAMED"));
         control<QAction>("mnuSave")->trigger();
         rom::RomImage saved;
-        saved.load(named);
+        rom::loadImage(saved, named);
         QCOMPARE(rom::readNickname(saved, rom::englishRelease(rom::Game::Red), traderoms::recordOffset(rom::Game::Red, 0)),
                  std::string("NAMED"));
     }

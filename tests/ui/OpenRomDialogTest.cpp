@@ -1,8 +1,8 @@
 // The open dialog's rules around the file chooser: which choices are refused
 // as not writable, and where the next showing starts.
-#include "OpenRomDialog.h"
 #include "ScriptedPrompts.h"
-#include "TestImages.h"
+#include "tests/support/TestImages.h"
+#include "ui/OpenRomDialog.h"
 
 #include <QtTest>
 

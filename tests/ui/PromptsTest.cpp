@@ -1,7 +1,7 @@
 // The real dialogs behind the prompts seam, answered from a timer the way a
 // user would answer them.
-#include "Prompts.h"
-#include "TestImages.h"
+#include "tests/support/TestImages.h"
+#include "ui/Prompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

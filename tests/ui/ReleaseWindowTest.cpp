@@ -1,12 +1,12 @@
 // The main window on images of every official release, built from the
 // releases' facts: what it shows, what it refuses, and that a save changes
 // only what the user changed.
-#include "ReleaseFacts.h"
 #include "MainWindowFixture.h"
 #include "ScriptedPrompts.h"
-#include "TestImages.h"
-#include "TradeRecords.h"
-#include "Unit1.h"
+#include "core/TradeRecords.h"
+#include "tests/support/ReleaseFacts.h"
+#include "tests/support/TestImages.h"
+#include "ui/Unit1.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,11 +2,12 @@
 // file another program wrote since the open, a name swapped for a link to
 // another file, a named pipe chosen in the open dialog.
 #include "MainWindowFixture.h"
-#include "NicknameCodec.h"
 #include "ScriptedPrompts.h"
-#include "TestImages.h"
-#include "TradeRoms.h"
-#include "Unit1.h"
+#include "core/NicknameCodec.h"
+#include "files/RomImageFile.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/TradeRoms.h"
+#include "ui/Unit1.h"
 
 #include <QAction>
 #include <QLabel>
@@ -173,7 +174,7 @@ private slots:
         QCOMPARE(boxKinds(), (QStringList{"information", "question", "information"}));
         QCOMPARE(prompts_->boxes[1].caption, QStringLiteral("File replaced on disk"));
         rom::RomImage saved;
-        saved.load(file);
+        rom::loadImage(saved, file);
         QCOMPARE(rom::readNickname(saved, rom::englishRelease(rom::Game::Red), firstRecord().first), std::string("SECOND"));
         QCOMPARE(namesInFolder(), std::vector<std::string>{"red.gb"});
     }

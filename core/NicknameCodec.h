@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/Release.h"
+#include "core/RomImage.h"
+#include "core/TradeRecords.h"
+
+#include <string>
+#include <string_view>
+
+namespace rom {
+
+// How the release shows one stored code ("#" for a code with no character).
+std::string_view decodeEntry(CharacterSet set, std::uint8_t code);
+
+// The stored nickname from +3 up to the terminator, decoded with the
+// release's characters. It reads no further than the game shows: it stops
+// once it holds the layout's number of characters (a code such as "HIRO"
+// may take it past that), and at the end of the image.
+std::string readNickname(const RomImage& image, const Release& release, Offset tradeOffset);
+
+// The stored nickname as the name box shows it: its first characters, as
+// many as the game shows.
+std::string shownNickname(const RomImage& image, const Release& release, Offset tradeOffset);
+
+// The first `count` characters of UTF-8 text, never splitting one.
+std::string firstCharacters(std::string_view text, std::size_t count);
+
+// Typed text without its leading spaces and control characters (bytes of
+// value 0x20 or less); trailing ones stay.
+std::string trimNickname(std::string_view typed);
+
+// True when the release can write this one typed character (UTF-8).
+bool canWriteCharacter(const Release& release, std::string_view character);
+
+// The codes a save writes for the trimmed text: a character at a time, no
+// more characters than the game shows, then terminators to the end of the
+// field. Nothing when the text holds a character the release cannot write.
+std::optional<NicknameCodes> encodeNickname(const Release& release, std::string_view trimmed);
+
+// The length in bytes of the UTF-8 character that starts with `lead`.
+std::size_t characterLength(unsigned char lead);
+
+} // namespace rom

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/Release.h"
+#include "core/RomImage.h"
+#include "core/TradeRecords.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rom {
+
+// One trade as the window shows it, or as the user leaves it: the rows of
+// the two species lists (none where no row is selected, or where the stored
+// code names no species) and the text of the name box (UTF-8).
+struct TradeView {
+    std::optional<int> givenRow;
+    std::optional<int> offeredRow;
+    std::string name;
+};
+
+// One byte a save writes.
+struct ByteWrite {
+    Offset offset;
+    std::uint8_t value;
+    bool operator==(const ByteWrite&) const = default;
+};
+
+// Why a save cannot write the name.
+enum class NameRefusal { UnwritableCharacter };
+
+// The edit of one trade: what a save writes for the record at `record`,
+// given the trade as it was shown and as the user now has it. A part left
+// as shown writes nothing, so it keeps its stored bytes whatever they
+// decode to; a species row picked anew writes its code; a name typed anew
+// loses its leading blanks and writes the layout's whole name field.
+class TradeEdit {
+public:
+    // Throws OutsideImageError when there is something to write and the
+    // record's bytes do not all lie inside the image.
+    TradeEdit(const Release& release, const RomImage& image, Offset record, const TradeView& shown,
+              const TradeView& now);
+
+    // The bytes a save writes, in image order; none when the name is refused.
+    const std::vector<ByteWrite>& writes() const { return writes_; }
+
+    // The typed name without its leading blanks, for the name box; nothing
+    // when the name is as shown.
+    const std::optional<std::string>& boxText() const { return boxText_; }
+
+    // Why the name cannot be written; nothing when it can, or is as shown.
+    std::optional<NameRefusal> refusal() const { return refusal_; }
+
+    // Writes writes() into the image and nothing else; throws
+    // OutsideImageError, before writing any, when the image does not hold
+    // the record.
+    void apply(RomImage& image) const;
+
+private:
+    Offset record_;
+    RecordLayout layout_;
+    std::optional<std::uint8_t> given_;
+    std::optional<std::uint8_t> offered_;
+    std::optional<NicknameCodes> name_;
+    std::vector<ByteWrite> writes_;
+    std::optional<std::string> boxText_;
+    std::optional<NameRefusal> refusal_;
+};
+
+} // namespace rom
