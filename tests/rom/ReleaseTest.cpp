@@ -329,3 +329,128 @@ TEST(Release, EveryReleaseShowsItsOwnTradesAtEveryLocation)
         }
     }
 }
+
+namespace {
+
+// A species code that no row of the species lists has.
+constexpr std::uint8_t kNoRow = 0xFF;
+// What one record counts for when every part of it is plausible.
+constexpr int kRecordPoints = 2 * rom::kSpeciesPoints + rom::kDialogPoints + rom::kNamePoints;
+
+// The record at `record` made worth nothing: species no row has, a dialog
+// byte naming no set, a name that ends before its first character.
+void spoilRecord(std::vector<std::uint8_t>& bytes, rom::Offset record)
+{
+    bytes[record + rom::kGivenSpeciesByte] = kNoRow;
+    bytes[record + rom::kOfferedSpeciesByte] = kNoRow;
+    bytes[record + rom::kDialogByte] = 0xFF;
+    bytes[record + rom::kNicknameByte] = rom::kTerminator;
+}
+
+void copyRecords(std::vector<std::uint8_t>& bytes, const facts::ReleaseFacts& from)
+{
+    for (const auto& record : from.records) {
+        std::copy(record.bytes.begin(), record.bytes.end(), bytes.begin() + record.offset);
+    }
+}
+
+} // namespace
+
+// A Japanese title counts for one whole record beside the English table of
+// its letter: a table one record less plausible than the English one still
+// makes the image the title's release (the first candidate wins the tie),
+// one point less than that and the English table names it.
+TEST(Release, TheTitleCountsForExactlyOneRecord)
+{
+    ASSERT_FALSE(rom::codeToSpeciesIndex(kNoRow));
+    const facts::ReleaseFacts& japanese = facts::find("jp red 1.0");
+    const facts::ReleaseFacts& english = facts::find("en red 1.0");
+    struct Case {
+        int spoiledRecords;  // of the Japanese table, from slot 0
+        bool spoiledSpecies; // and one species byte of its last record
+        Language identified;
+    };
+    const Case cases[] = {
+        {0, false, Language::Japanese},
+        {1, false, Language::Japanese},
+        {1, true, Language::English},
+        {2, false, Language::English},
+    };
+    for (const auto& [spoiledRecords, spoiledSpecies, identifiedAs] : cases) {
+        SCOPED_TRACE(std::to_string(spoiledRecords) + " records spoiled" + (spoiledSpecies ? " and a species" : ""));
+        auto bytes = facts::makeImage(japanese);
+        bytes[rom::kGlobalChecksumByte] ^= 0xFF; // no header matches: the tables decide
+        copyRecords(bytes, english);
+        for (int slot = 0; slot < spoiledRecords; ++slot) {
+            spoilRecord(bytes, japanese.records.at(std::size_t(slot)).offset);
+        }
+        if (spoiledSpecies) bytes[japanese.records.back().offset + rom::kGivenSpeciesByte] = kNoRow;
+        const rom::RomImage image(bytes);
+        // The plausibility the case is built on.
+        ASSERT_EQ(rom::tablePlausibility(image, facts::release(english)), rom::kTradeSlots * kRecordPoints);
+        ASSERT_EQ(rom::tablePlausibility(image, facts::release(japanese)),
+                  (rom::kTradeSlots - spoiledRecords) * kRecordPoints - (spoiledSpecies ? rom::kSpeciesPoints : 0));
+        const rom::Release* release = rom::identifyRelease(image);
+        ASSERT_NE(release, nullptr);
+        EXPECT_EQ(rom::languageName(release->language), rom::languageName(identifiedAs));
+        EXPECT_EQ(release->game, rom::Game::Red);
+    }
+
+    // French and German Yellow read each other's tables one record apart: a
+    // French Yellow whose first record is spoiled, with a plausible record
+    // after its table, reads one record better as German, and its title
+    // keeps it French.
+    const facts::ReleaseFacts& french = facts::find("fr yellow 1.0");
+    const facts::ReleaseFacts& german = facts::find("de yellow 1.0");
+    const rom::Offset recordSize = facts::release(french).layout.recordSize;
+    ASSERT_EQ(german.tableOffset, french.tableOffset + recordSize);
+    auto bytes = facts::makeImage(french);
+    bytes[rom::kGlobalChecksumByte] ^= 0xFF;
+    spoilRecord(bytes, french.records.front().offset);
+    const rom::Offset afterTable = french.tableOffset + rom::kTradeSlots * recordSize;
+    std::copy(french.records.front().bytes.begin(), french.records.front().bytes.end(), bytes.begin() + afterTable);
+    const rom::RomImage image(bytes);
+    ASSERT_EQ(rom::tablePlausibility(image, facts::release(german)),
+              rom::tablePlausibility(image, facts::release(french)) + kRecordPoints);
+    EXPECT_TRUE(isIdentifiedAs(image, french));
+}
+
+// A name that ends before its first character is no name: a table of
+// plausible species and dialog bytes whose names are all empty is no trade
+// table, and with one name left it counts that name alone.
+TEST(Release, EmptyNamesCountForNothing)
+{
+    for (const auto& expected : facts::releases()) {
+        if (expected.records.empty()) continue;
+        SCOPED_TRACE(facts::label(expected));
+        const rom::Release& release = facts::release(expected);
+        auto bytes = facts::makeImage(expected);
+        for (const auto& record : expected.records) bytes[record.offset + rom::kNicknameByte] = rom::kTerminator;
+        EXPECT_EQ(rom::tablePlausibility(rom::RomImage(bytes), release), 0);
+        const auto& kept = expected.records.at(3);
+        bytes[kept.offset + rom::kNicknameByte] = kept.bytes[rom::kNicknameByte];
+        EXPECT_EQ(rom::tablePlausibility(rom::RomImage(bytes), release),
+                  rom::kTradeSlots * (2 * rom::kSpeciesPoints + rom::kDialogPoints) + rom::kNamePoints);
+    }
+}
+
+// The dialog byte names one of three sets, 0 to 2: any other value in every
+// record costs the table the dialog's points of every record.
+TEST(Release, OnlyTheThreeDialogSetsCount)
+{
+    const std::pair<std::uint8_t, int> cases[] = {
+        {0, 0}, {1, 0}, {2, 0},
+        {rom::kDialogSets, rom::kDialogPoints}, {4, rom::kDialogPoints}, {0xFF, rom::kDialogPoints},
+    };
+    for (const auto& expected : facts::releases()) {
+        if (expected.records.empty()) continue;
+        const rom::Release& release = facts::release(expected);
+        for (const auto& [dialog, lost] : cases) {
+            SCOPED_TRACE(facts::label(expected) + ", dialog byte " + std::to_string(dialog));
+            auto bytes = facts::makeImage(expected);
+            for (const auto& record : expected.records) bytes[record.offset + rom::kDialogByte] = dialog;
+            EXPECT_EQ(rom::tablePlausibility(rom::RomImage(bytes), release),
+                      rom::kTradeSlots * (kRecordPoints - lost));
+        }
+    }
+}

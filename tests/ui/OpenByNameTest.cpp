@@ -310,6 +310,42 @@ private slots:
         QCOMPARE(line.file, std::optional<fs::path>(file.toStdString()));
         QCOMPARE(line.qtArgumentCount, qtArguments);
     }
+
+    // Every "%XX" of a file:// address is the byte XX wherever it stands,
+    // the last characters included; a "%" without two hex digits after it
+    // is itself.
+    void fileAddressNamesItsLocalFile_data()
+    {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("an escape at the end")
+            << QByteArray("file:///roms/red%41") << QByteArray("/roms/redA");
+        QTest::newRow("a byte no UTF-8 has, at the end")
+            << QByteArray("file:///roms/red%fF") << QByteArray("/roms/red\xff");
+        QTest::newRow("escapes only")
+            << QByteArray("file:///%72%6F%6d") << QByteArray("/rom");
+        QTest::newRow("an escape after the first slash")
+            << QByteArray("file:///%72oms/red.gb") << QByteArray("/roms/red.gb");
+        QTest::newRow("an escape in the middle")
+            << QByteArray("file://localhost/roms/r%65d.gb") << QByteArray("/roms/red.gb");
+        QTest::newRow("an escaped percent")
+            << QByteArray("file:///roms/100%25.gb") << QByteArray("/roms/100%.gb");
+        QTest::newRow("one hex digit at the end")
+            << QByteArray("file:///roms/red%4") << QByteArray("/roms/red%4");
+        QTest::newRow("a percent at the end")
+            << QByteArray("file:///roms/red%") << QByteArray("/roms/red%");
+        QTest::newRow("no hex digits")
+            << QByteArray("file:///roms/red%G1.gb") << QByteArray("/roms/red%G1.gb");
+    }
+    void fileAddressNamesItsLocalFile()
+    {
+        QFETCH(QByteArray, address);
+        QFETCH(QByteArray, file);
+        const auto line = app::readCommandLine({"kelvane", address.toStdString()});
+        QVERIFY2(!line.exitCode, line.standardError.c_str());
+        QVERIFY(line.file);
+        QCOMPARE(QByteArray::fromStdString(line.file->native()), file);
+    }
 };
 
 QTEST_MAIN(OpenByNameTest)

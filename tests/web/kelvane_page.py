@@ -111,11 +111,15 @@ class Page:
             'return box ? box.querySelector("p").textContent : null;')
 
     def dismiss_message(self, answer='OK'):
-        """Closes the open message box with the button named `answer`."""
+        """Closes the open message box with the button named `answer`; waits
+        until that box is gone. An answer may bring the next box at once (Yes
+        to "File changed on disk", then the save's message), sooner than a
+        poll could see no box open: a box of another text counts as gone."""
+        text = self.message()
         [button] = [button for button in self.driver.find_elements(By.CSS_SELECTOR, 'dialog[open] button')
                     if button.is_displayed() and button.accessible_name == answer]
         button.click()
-        self.wait(lambda: self.message() is None, 'the message box stayed open')
+        self.wait(lambda: self.message() != text, 'the message box %r stayed open' % text)
 
     def open(self, path):
         """Opens a ROM through the file input; waits until the page shows it

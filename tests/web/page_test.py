@@ -186,6 +186,30 @@ class PageTest(unittest.TestCase):
         self.assertIsNone(page.message())
         self.assertEqual(os.listdir(page.downloads), [])
 
+    def test_a_file_cut_before_the_end_of_its_last_trade_record_brings_the_warning(self):
+        # Its header still names the release: the page edits an image as a
+        # release only when the image holds every record of it.
+        page = self.page
+        for label in ('en yellow 1.0', 'it red 1.0', 'jp blue 1.0'):
+            records = self.release(label)['records']
+            last = max(records)
+            end = last + len(records[last]['bytes'])
+            for size, warned in ((end - 1, True), (last, True), (end, False)):
+                with self.subTest(label=label, size='$%X' % size):
+                    path = self.rom(label)
+                    with open(path, 'r+b') as file:
+                        file.truncate(size)
+                    page.open(path)
+                    if warned:
+                        self.assertEqual(page.message(),
+                                         'Invalid ROM.\nPlease select a Pokémon Red, Blue or Yellow ROM.')
+                        page.dismiss_message()
+                        self.assertEqual(self.shown()['release'], 'Invalid ROM')
+                        self.assertFalse(page.control('Save ROM').is_enabled())
+                    else:
+                        self.assertIsNone(page.message())
+                        self.assertEqual(self.shown()['release'], self.release(label)['name'])
+
     def test_a_file_larger_than_any_cartridge_is_refused_unread(self):
         page = self.page
         page.open(self.rom('es red 1.0'))
@@ -421,6 +445,16 @@ class PageTest(unittest.TestCase):
         page.dismiss_message()
         expected = bytearray(original)
         expected[offset + 3:offset + 13] = bytes([0x89, 0xC5, 0xB1, 0xA6, 0xA4, 0xAD, 0x50, 0x50, 0x50, 0x50])
+        self.assertEqual(on_disk(), bytes(expected))
+
+        # The page's own save changed the file: a second save in a row
+        # writes it without asking.
+        box.send_keys(Keys.END, 's')
+        page.control('Save ROM').click()
+        page.wait(lambda: page.message() is not None, 'no message after the second save')
+        self.assertEqual(page.message(), 'Trade Data saved successfully!')
+        page.dismiss_message()
+        expected[offset + 9] = 0xB2
         self.assertEqual(on_disk(), bytes(expected))
 
         # Another program writes the file: the page asks before writing over it.
