@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "Shown.h"
+
 #include <algorithm>
 
 namespace cli {
@@ -47,7 +49,7 @@ Arguments readArguments(std::span<const std::string> arguments)
         const auto option = std::find_if(std::begin(kOptions), std::end(kOptions),
                                          [&](const Option& known) { return known.name == name; });
         if (option == std::end(kOptions) || (option->flag && equals != std::string::npos)) {
-            throw UsageError("unknown option '" + argument + "'");
+            throw UsageError("unknown option '" + shown(argument, kLongestWordShown) + "'");
         }
         if (std::find(read.options.begin(), read.options.end(), name) != read.options.end()) {
             throw UsageError(name + " is given twice");

@@ -11,6 +11,9 @@ namespace cli {
 
 inline constexpr std::string_view kProgram = "kelvane-trades";
 
+// An argument echoed in a usage error: enough to recognise it.
+inline constexpr std::size_t kLongestWordShown = 64;
+
 // A command line that asks for nothing we do: exit status 2, the message and
 // a hint at --help on standard error.
 class UsageError : public std::runtime_error {

@@ -7,6 +7,7 @@
 #include "JsonReader.h"
 #include "Release.h"
 #include "RomImage.h"
+#include "Shown.h"
 #include "SpeciesTable.h"
 #include "TradeChanges.h"
 #include "TradeListing.h"
@@ -289,7 +290,7 @@ const Command& findCommand(const Arguments& arguments)
     const std::string& name = arguments.words.front();
     const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                       [&](const Command& known) { return known.name == name; });
-    if (command == std::end(kCommands)) throw UsageError("unknown command '" + name + "'");
+    if (command == std::end(kCommands)) throw UsageError("unknown command '" + shown(name, kLongestWordShown) + "'");
     if (arguments.words.size() - 1 != command->operands) {
         throw UsageError(name + " takes " + std::string(command->operandsText) + ", not " +
                          std::to_string(arguments.words.size() - 1));
@@ -300,13 +301,6 @@ const Command& findCommand(const Arguments& arguments)
         }
     }
     return *command;
-}
-
-// A message on one line, whatever line breaks the core put in it.
-std::string oneLine(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
 }
 
 } // namespace
@@ -323,10 +317,10 @@ int run(std::span<const std::string> arguments, std::istream& in, std::ostream& 
             findCommand(read).run(read, in, out);
         }
     } catch (const UsageError& error) {
-        err << kProgram << ": " << error.what() << "\nTry '" << kProgram << " --help' for more information.\n";
+        err << kProgram << ": " << messageLine(error.what()) << "\nTry '" << kProgram << " --help' for more information.\n";
         return kUsage;
     } catch (const std::exception& error) { // a file or an edit refused, above all (rom::FileError)
-        err << kProgram << ": " << oneLine(error.what()) << '\n';
+        err << kProgram << ": " << messageLine(error.what()) << '\n';
         return kRefused;
     }
     out.flush();

@@ -5,6 +5,7 @@
 #include "FileError.h"
 #include "FileSave.h"
 #include "IpsPatch.h"
+#include "Shown.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,7 +52,7 @@ bool isTheRom(const std::filesystem::path& file, const rom::FileIdentity& opened
 PatchFormat parsePatchFormat(std::string_view name)
 {
     if (const auto format = formatOfName(name)) return *format;
-    throw UsageError("unknown patch format '" + std::string(name) + "' (ips or bps)");
+    throw UsageError("unknown patch format '" + shown(name, kLongestWordShown) + "' (ips or bps)");
 }
 
 void checkDestination(const Destination& destination)
@@ -61,7 +62,7 @@ void checkDestination(const Destination& destination)
         throw UsageError("--dry-run writes nothing: leave out --output and --patch");
     }
     if (destination.patch && !patchFormat(destination)) {
-        throw UsageError("cannot tell the format of the patch " + destination.patch->string() +
+        throw UsageError("cannot tell the format of the patch " + shown(destination.patch->string()) +
                          ": name it .ips or .bps, or give --format");
     }
 }

@@ -150,6 +150,13 @@ std::function<std::string(std::string)> edited(std::vector<std::pair<std::string
 
 const std::string kHint = "Try 'kelvane-trades --help' for more information.\n";
 
+std::string repeat(const std::string& text, std::size_t times)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
 const Case kCases[] = {
     {"list, English", image("en red 1.0"), {"list", "{ROM}"}, 0,
      "Pokémon Red\n"
@@ -364,6 +371,56 @@ const Case kCases[] = {
     {"set, characters the release cannot write", image("en red 1.0"),
      {"set", "{ROM}", "route 2", "--given", "mew", "--nickname", "Zoë€ë"}, 1, "",
      "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write 'ë', '€' in a nickname.\n"},
+
+    // Names are bounded before any matching, counted in characters; what is
+    // echoed shows its control characters and stray bytes escaped.
+    {"set, a species name of 64 characters is matched", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", repeat("é", 64)}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: no species is named '" + repeat("é", 64) + "'.\n"},
+    {"set, a species name of 65 characters is refused", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", repeat("é", 65)}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: a species name of 65 characters is refused: names are at most 64 "
+     "characters long.\n"},
+    {"set, a location name of 65 characters is refused", image("en red 1.0"),
+     {"set", "{ROM}", repeat("x", 65), "--given", "abra"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: a location name of 65 characters is refused: names are at most 64 "
+     "characters long.\n"},
+    {"apply, a species name of 500000 characters is refused at its place", image("en red 1.0"),
+     {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: line 1, column 36: a species name of 500000 characters is refused: "
+     "names are at most 64 characters long.\n",
+     {}, "rom.gb", {}, {}, text(R"({"trades": [{"slot": 1, "offered": ")" + repeat("m", 500000) + R"("}]})")},
+    {"set, slot:-0 is no slot", image("en red 1.0"), {"set", "{ROM}", "slot:-0", "--given", "abra"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: 'slot:-0' is no slot: slot: takes the number of a record of the trade "
+     "table, 0 to 9.\n"},
+    {"set, slot:+1 is no slot", image("en red 1.0"), {"set", "{ROM}", "slot:+1", "--given", "abra"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: 'slot:+1' is no slot: slot: takes the number of a record of the trade "
+     "table, 0 to 9.\n"},
+    {"set, slot: without a number", image("en red 1.0"), {"set", "{ROM}", "slot:", "--given", "abra"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: 'slot:' is no slot: slot: takes the number of a record of the trade "
+     "table, 0 to 9.\n"},
+    {"set, slot:01 is slot 1", image("en red 1.0"), {"set", "{ROM}", "slot:01", "--given", "jynx", "--dry-run"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
+     "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\n",
+     ""},
+    {"set, control characters and a stray byte in a species name", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", "\x1b[2J\x07\xc2\x9b\xff"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: no species is named '\\x1b[2J\\x07\\u009b\\xff'.\n"},
+    {"set, a control character in a nickname", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "A\x1b]0;B"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write '\\x1b' in a nickname.\n"},
+    {"apply, a control character in a key", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: line 1, column 44: a trade has no key \"\\x1b[2J\\u0085\" (it takes "
+     "location, slot, offset, given, given_code, offered, offered_code, nickname).\n",
+     {}, "rom.gb", {}, {}, text(R"({"trades": [{"slot": 1, "\u001b[2J\u0085": 1}]})")},
+    {"apply, a control character in a location", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: line 1, column 26: no trade location of Pokémon Red is named "
+     "'\\x1b[2Jroute 2'.\n",
+     {}, "rom.gb", {}, {}, text(R"({"trades": [{"location": "\u001b[2Jroute 2"}]})")},
+    {"a control character in a file name", image("en red 1.0"), {"list", "{DIR}/\x1b[2J.gb"}, 1, "",
+     "kelvane-trades: Cannot read file {DIR}/\\x1b[2J.gb: No such file or directory.\n"},
+    {"a control character in a command", image("en red 1.0"), {"\x1b[2J"}, 2, "",
+     "kelvane-trades: unknown command '\\x1b[2J'\n" + kHint},
 
     // apply: list --json edited as a script would, or written by hand.
     {"apply, a list applied unchanged writes nothing", image("en yellow 1.0", {{0x71C2B, 0x1F}}),
