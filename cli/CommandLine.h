@@ -30,6 +30,7 @@ struct Arguments {
     bool version = false;
     bool json = false;
     bool dryRun = false;
+    bool allowReadOnly = false;
     std::optional<std::string> given, offered, nickname; // set
     std::optional<std::string> output, patch, format;    // where set and apply write
     std::vector<std::string> options;                    // the options given, as named

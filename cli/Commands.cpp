@@ -181,15 +181,20 @@ void diff(const Arguments& arguments, std::ostream& out)
 // Where set and apply write, read and checked before any file is.
 Destination destinationOf(const Arguments& arguments)
 {
-    Destination destination{.output = arguments.output, .patch = arguments.patch, .dryRun = arguments.dryRun};
+    Destination destination{.output = arguments.output,
+                            .patch = arguments.patch,
+                            .dryRun = arguments.dryRun,
+                            .allowReadOnly = arguments.allowReadOnly};
     if (arguments.format) destination.format = parsePatchFormat(*arguments.format);
     checkDestination(destination);
     return destination;
 }
 
-// Makes the changes through the core's edit, writes the result where
-// `destination` says, then prints each changed trade. A ROM the changes
-// leave as it is is not written; --output and --patch still are.
+// Makes the changes through the core's edit, checks where the result goes,
+// prints each changed trade, then writes the result where `destination`
+// says. The printed changes reach standard output before any file is
+// written, so a run that cannot tell what it changed changes nothing. A ROM
+// the changes leave as it is is not written; --output and --patch still are.
 void edit(const OpenedRom& rom, std::span<const TradeChange> changes, const Destination& destination,
           std::ostream& out)
 {
@@ -200,10 +205,12 @@ void edit(const OpenedRom& rom, std::span<const TradeChange> changes, const Dest
         throw rom::FileError("edit", rom.name, refused.what());
     }
     const auto differences = rom::compareTrades(rom.image, result, *rom.release);
-    if (!differences.trades.empty() || destination.output || destination.patch) {
-        deliver(destination, rom.name, rom.identity, rom.image.bytes(), result.bytes());
-    }
+    const bool writes = !differences.trades.empty() || destination.output || destination.patch;
+    if (writes) checkTargets(destination, rom.name, rom.identity);
     out << differenceLines(rom.image, result, *rom.release, differences.trades);
+    out.flush();
+    if (!out) throw std::runtime_error("Cannot write the standard output, so nothing was written.");
+    if (writes) deliver(destination, rom.name, rom.identity, rom.image.bytes(), result.bytes());
 }
 
 void set(const Arguments& arguments, std::istream&, std::ostream& out)
@@ -279,8 +286,9 @@ const auto kReadOnly = [](auto command) {
 
 const Command kCommands[] = {
     {"list", 1, "1 file", {"--json"}, kReadOnly(list)},
-    {"set", 2, "a ROM and a location", {"--given", "--offered", "--nickname", "--output", "--patch", "--format", "--dry-run"}, set},
-    {"apply", 2, "a ROM and an edits file", {"--output", "--patch", "--format", "--dry-run"}, apply},
+    {"set", 2, "a ROM and a location",
+     {"--given", "--offered", "--nickname", "--output", "--patch", "--format", "--dry-run", "--allow-read-only"}, set},
+    {"apply", 2, "a ROM and an edits file", {"--output", "--patch", "--format", "--dry-run", "--allow-read-only"}, apply},
     {"diff", 2, "2 files", {"--json"}, kReadOnly(diff)},
 };
 
@@ -319,6 +327,9 @@ int run(std::span<const std::string> arguments, std::istream& in, std::ostream& 
     } catch (const UsageError& error) {
         err << kProgram << ": " << messageLine(error.what()) << "\nTry '" << kProgram << " --help' for more information.\n";
         return kUsage;
+    } catch (const WrittenInPart& error) {
+        err << kProgram << ": " << messageLine(error.what()) << '\n';
+        return kWrittenInPart;
     } catch (const std::exception& error) { // a file or an edit refused, above all (rom::FileError)
         err << kProgram << ": " << messageLine(error.what()) << '\n';
         return kRefused;
