@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/Shown.h"
+
 #include <algorithm>
 
 namespace cli {
@@ -18,6 +20,7 @@ const Option kOptions[] = {
     {"--version", &Arguments::version, nullptr},
     {"--json", &Arguments::json, nullptr},
     {"--dry-run", &Arguments::dryRun, nullptr},
+    {"--allow-read-only", &Arguments::allowReadOnly, nullptr},
     {"--given", nullptr, &Arguments::given},
     {"--offered", nullptr, &Arguments::offered},
     {"--nickname", nullptr, &Arguments::nickname},
@@ -47,7 +50,7 @@ Arguments readArguments(std::span<const std::string> arguments)
         const auto option = std::find_if(std::begin(kOptions), std::end(kOptions),
                                          [&](const Option& known) { return known.name == name; });
         if (option == std::end(kOptions) || (option->flag && equals != std::string::npos)) {
-            throw UsageError("unknown option '" + argument + "'");
+            throw UsageError("unknown option '" + shown(argument, kLongestWordShown) + "'");
         }
         if (std::find(read.options.begin(), read.options.end(), name) != read.options.end()) {
             throw UsageError(name + " is given twice");
@@ -94,19 +97,27 @@ Commands:
                 each as a "-" line and a "+" line, then whether any other
                 byte differs
 
-set and apply print each trade they change as diff does, and write:
+set and apply print each trade they change as diff does, then write:
   (by default)  over ROM, by the same safe save as the window
-  --output FILE to FILE, leaving ROM as it is
+  --output FILE to FILE, another file than ROM, leaving ROM as it is
   --patch FILE  an IPS or BPS patch from ROM to the result, by FILE's
                 extension (.ips, .bps) or --format ips|bps
   --dry-run     nowhere
+  --allow-read-only
+                writes over a file marked read-only, which is refused
+                otherwise as the window refuses it
+Files are told apart by the file a name leads to (links, hard links and
+/proc/self/fd followed): an --output or --patch that leads to ROM, or both
+to one file, is a usage error.
 
 Options:
   --json        one JSON object instead of lines (list, diff)
   --help        this help
   --version     the version
 
-Exit status: 0 done, 1 a file or an edit refused, 2 a usage error.
+Exit status: 0 done, 1 a file or an edit refused, 2 a usage error (after
+either, nothing was written), 3 written in part: a file written, the next
+refused, and the first could not be taken back.
 See kelvane-trades(1) for the output's exact form.
 )";
 }

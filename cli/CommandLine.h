@@ -11,6 +11,9 @@ namespace cli {
 
 inline constexpr std::string_view kProgram = "kelvane-trades";
 
+// An argument echoed in a usage error: enough to recognise it.
+inline constexpr std::size_t kLongestWordShown = 64;
+
 // A command line that asks for nothing we do: exit status 2, the message and
 // a hint at --help on standard error.
 class UsageError : public std::runtime_error {
@@ -27,6 +30,7 @@ struct Arguments {
     bool version = false;
     bool json = false;
     bool dryRun = false;
+    bool allowReadOnly = false;
     std::optional<std::string> given, offered, nickname; // set
     std::optional<std::string> output, patch, format;    // where set and apply write
     std::vector<std::string> options;                    // the options given, as named

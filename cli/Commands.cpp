@@ -4,6 +4,7 @@
 #include "cli/Destination.h"
 #include "cli/Json.h"
 #include "cli/JsonReader.h"
+#include "cli/Shown.h"
 #include "cli/TradeChanges.h"
 #include "cli/TradeNames.h"
 #include "core/Release.h"
@@ -181,15 +182,20 @@ void diff(const Arguments& arguments, std::ostream& out)
 // Where set and apply write, read and checked before any file is.
 Destination destinationOf(const Arguments& arguments)
 {
-    Destination destination{.output = arguments.output, .patch = arguments.patch, .dryRun = arguments.dryRun};
+    Destination destination{.output = arguments.output,
+                            .patch = arguments.patch,
+                            .dryRun = arguments.dryRun,
+                            .allowReadOnly = arguments.allowReadOnly};
     if (arguments.format) destination.format = parsePatchFormat(*arguments.format);
     checkDestination(destination);
     return destination;
 }
 
-// Makes the changes through the core's edit, writes the result where
-// `destination` says, then prints each changed trade. A ROM the changes
-// leave as it is is not written; --output and --patch still are.
+// Makes the changes through the core's edit, checks where the result goes,
+// prints each changed trade, then writes the result where `destination`
+// says. The printed changes reach standard output before any file is
+// written, so a run that cannot tell what it changed changes nothing. A ROM
+// the changes leave as it is is not written; --output and --patch still are.
 void edit(const OpenedRom& rom, std::span<const TradeChange> changes, const Destination& destination,
           std::ostream& out)
 {
@@ -200,10 +206,12 @@ void edit(const OpenedRom& rom, std::span<const TradeChange> changes, const Dest
         throw rom::FileError("edit", rom.name, refused.what());
     }
     const auto differences = rom::compareTrades(rom.image, result, *rom.release);
-    if (!differences.trades.empty() || destination.output || destination.patch) {
-        deliver(destination, rom.name, rom.identity, rom.image.bytes(), result.bytes());
-    }
+    const bool writes = !differences.trades.empty() || destination.output || destination.patch;
+    if (writes) checkTargets(destination, rom.name, rom.identity);
     out << differenceLines(rom.image, result, *rom.release, differences.trades);
+    out.flush();
+    if (!out) throw std::runtime_error("Cannot write the standard output, so nothing was written.");
+    if (writes) deliver(destination, rom.name, rom.identity, rom.image.bytes(), result.bytes());
 }
 
 void set(const Arguments& arguments, std::istream&, std::ostream& out)
@@ -279,8 +287,9 @@ const auto kReadOnly = [](auto command) {
 
 const Command kCommands[] = {
     {"list", 1, "1 file", {"--json"}, kReadOnly(list)},
-    {"set", 2, "a ROM and a location", {"--given", "--offered", "--nickname", "--output", "--patch", "--format", "--dry-run"}, set},
-    {"apply", 2, "a ROM and an edits file", {"--output", "--patch", "--format", "--dry-run"}, apply},
+    {"set", 2, "a ROM and a location",
+     {"--given", "--offered", "--nickname", "--output", "--patch", "--format", "--dry-run", "--allow-read-only"}, set},
+    {"apply", 2, "a ROM and an edits file", {"--output", "--patch", "--format", "--dry-run", "--allow-read-only"}, apply},
     {"diff", 2, "2 files", {"--json"}, kReadOnly(diff)},
 };
 
@@ -290,7 +299,7 @@ const Command& findCommand(const Arguments& arguments)
     const std::string& name = arguments.words.front();
     const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                       [&](const Command& known) { return known.name == name; });
-    if (command == std::end(kCommands)) throw UsageError("unknown command '" + name + "'");
+    if (command == std::end(kCommands)) throw UsageError("unknown command '" + shown(name, kLongestWordShown) + "'");
     if (arguments.words.size() - 1 != command->operands) {
         throw UsageError(name + " takes " + std::string(command->operandsText) + ", not " +
                          std::to_string(arguments.words.size() - 1));
@@ -301,13 +310,6 @@ const Command& findCommand(const Arguments& arguments)
         }
     }
     return *command;
-}
-
-// A message on one line, whatever line breaks the core put in it.
-std::string oneLine(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
 }
 
 } // namespace
@@ -324,10 +326,13 @@ int run(std::span<const std::string> arguments, std::istream& in, std::ostream& 
             findCommand(read).run(read, in, out);
         }
     } catch (const UsageError& error) {
-        err << kProgram << ": " << error.what() << "\nTry '" << kProgram << " --help' for more information.\n";
+        err << kProgram << ": " << messageLine(error.what()) << "\nTry '" << kProgram << " --help' for more information.\n";
         return kUsage;
+    } catch (const WrittenInPart& error) {
+        err << kProgram << ": " << messageLine(error.what()) << '\n';
+        return kWrittenInPart;
     } catch (const std::exception& error) { // a file or an edit refused, above all (rom::FileError)
-        err << kProgram << ": " << oneLine(error.what()) << '\n';
+        err << kProgram << ": " << messageLine(error.what()) << '\n';
         return kRefused;
     }
     out.flush();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 
 namespace cli {
@@ -21,6 +22,23 @@ struct Destination {
     std::optional<std::filesystem::path> patch = {};
     std::optional<PatchFormat> format = {};
     bool dryRun = false;
+    // Write over a file marked read-only (the ROM, --output or --patch),
+    // which the window refuses to open.
+    bool allowReadOnly = false;
+};
+
+// A file a run would write over that the window calls not writable: its
+// caption and reason, and how to write it all the same.
+class NotWritable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file was written, then the next could not be, and the first could not
+// be taken back: the message says both.
+class WrittenInPart : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // The format --format names: "ips" or "bps", in any case. Throws UsageError.
@@ -31,12 +49,24 @@ PatchFormat parsePatchFormat(std::string_view name);
 // write, a patch whose format neither --format nor its extension tells.
 void checkDestination(const Destination& destination);
 
+// Checks, writing nothing, the files a delivery to `destination` would
+// write, by the files their names lead to (links, /proc/self/fd/N and hard
+// links followed), for the ROM `rom` read as `opened`. Throws UsageError
+// when --output or --patch leads to the ROM (the file read, or what its name
+// leads to now), or both lead to one file; rom::FileError when one leads
+// nowhere a file can be written or to something else than a regular file;
+// NotWritable for a file the window would refuse as not writable, unless
+// allowReadOnly.
+void checkTargets(const Destination& destination, const std::filesystem::path& rom, const rom::FileIdentity& opened);
+
 // Writes `result`, made from `original` as it was read from `rom` (which
-// then led to `opened`), where `destination` says. The ROM is written
-// through the core's safe save, which refuses a file replaced since it was
-// read; an --output that is the ROM itself is that same save; a patch that
-// would be written over the ROM is refused before anything is written.
-// Throws rom::FileError.
+// then led to `opened`), where `destination` says, after checkTargets. The
+// ROM is written through the core's safe save, which refuses a file replaced
+// since it was read. --patch and --output are written in that order, each
+// missing one created empty before either is written; when the second fails,
+// the first is taken back (a file this run created removed, an earlier one
+// given its old content back). Throws rom::FileError with nothing written,
+// or WrittenInPart when the first file could not be taken back.
 void deliver(const Destination& destination, const std::filesystem::path& rom, const rom::FileIdentity& opened,
              std::span<const std::uint8_t> original, std::span<const std::uint8_t> result);
 

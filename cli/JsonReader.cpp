@@ -1,6 +1,7 @@
 #include "cli/JsonReader.h"
 
 #include "cli/Json.h"
+#include "cli/Shown.h"
 
 #include <algorithm>
 #include <charconv>
@@ -52,6 +53,8 @@ std::string_view JsonValue::kindName() const
 namespace {
 
 constexpr int kDeepest = 64;
+// A key echoed in a message: enough to find it.
+constexpr std::size_t kLongestKeyShown = 64;
 
 class Reader {
 public:
@@ -155,7 +158,7 @@ private:
             const TextPlace keyPlace = place_;
             if (peek() != '"') fail("expected a key in double quotes, found " + shown());
             std::string key = string();
-            if (value.find(key)) throw JsonError(keyPlace, "the key \"" + key + "\" appears twice in one object");
+            if (value.find(key)) throw JsonError(keyPlace, "the key \"" + cli::shown(key, kLongestKeyShown) + "\" appears twice in one object");
             skipBlanks();
             expect(':', "':' after a key");
             skipBlanks();

@@ -1,5 +1,6 @@
 #include "cli/TradeChanges.h"
 
+#include "cli/Shown.h"
 #include "cli/TradeNames.h"
 #include "core/NicknameCodec.h"
 #include "core/SpeciesTable.h"
@@ -38,9 +39,12 @@ std::string unwritable(const rom::Release& release, const std::string& name)
         at += length;
     }
     std::string text;
-    for (const auto& character : found) text += (text.empty() ? "'" : ", '") + character + "'";
+    for (const auto& character : found) text += (text.empty() ? "'" : ", '") + shown(character) + "'";
     return text;
 }
+
+// A key echoed in a message: enough to find it.
+constexpr std::size_t kLongestKeyShown = 64;
 
 constexpr std::string_view kTradeKeys[] = {"location", "slot",         "offset",  "given",
                                            "given_code", "offered", "offered_code", "nickname"};
@@ -109,7 +113,7 @@ TradeChange readTrade(const JsonValue& trade, const rom::Release& release, const
     requireKind(trade, JsonValue::Kind::Object, "a trade (an object)");
     for (const auto& [key, value] : trade.members) {
         if (std::find(std::begin(kTradeKeys), std::end(kTradeKeys), key) == std::end(kTradeKeys)) {
-            throw JsonError(value.place, "a trade has no key \"" + key + "\" (it takes " + tradeKeys() + ")");
+            throw JsonError(value.place, "a trade has no key \"" + shown(key, kLongestKeyShown) + "\" (it takes " + tradeKeys() + ")");
         }
     }
     TradeChange change{readLocation(trade, release)};
@@ -157,13 +161,13 @@ std::vector<TradeChange> readEdits(const JsonValue& document, const rom::Release
     requireKind(document, JsonValue::Kind::Object, "an object with \"trades\", as list --json prints");
     for (const auto& [key, value] : document.members) {
         if (key != "file" && key != "release" && key != "trades") {
-            throw JsonError(value.place, "unknown key \"" + key + "\" (the edits take file, release, trades)");
+            throw JsonError(value.place, "unknown key \"" + shown(key, kLongestKeyShown) + "\" (the edits take file, release, trades)");
         }
     }
     if (const JsonValue* listed = document.find("release")) {
         const JsonValue* name = requireKind(*listed, JsonValue::Kind::Object, "a release (an object)").find("name");
         if (name && requireKind(*name, JsonValue::Kind::String, "a release name").text != rom::releaseName(release)) {
-            throw JsonError(name->place, "the edits are for " + name->text + ", and the ROM holds " +
+            throw JsonError(name->place, "the edits are for " + shown(name->text, kLongestKeyShown) + ", and the ROM holds " +
                                              rom::releaseName(release));
         }
     }

@@ -1,5 +1,7 @@
 #include "cli/TradeNames.h"
 
+#include "cli/Json.h"
+#include "cli/Shown.h"
 #include "core/SpeciesTable.h"
 
 #include <algorithm>
@@ -75,6 +77,25 @@ std::string nearest(std::string_view wanted, const Names& names, Form form)
     return text + ")";
 }
 
+// The number of characters of `text`, a byte that is not UTF-8 counted as one.
+std::size_t characters(std::string_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); ++count) at += std::max<std::size_t>(1, utf8Length(text.substr(at)));
+    return count;
+}
+
+// Every name matched is short; a longer one is refused before any matching,
+// whose suggestions cost time with the square of its length.
+void requireShortName(std::string_view what, std::string_view text)
+{
+    const std::size_t length = characters(text);
+    if (length > kLongestName) {
+        throw UnknownName(std::string(what) + " of " + std::to_string(length) + " characters is refused: names are at most " +
+                          std::to_string(kLongestName) + " characters long");
+    }
+}
+
 } // namespace
 
 rom::TradeLocation locationOfSlot(const rom::Release& release, int slot)
@@ -87,24 +108,32 @@ rom::TradeLocation locationOfSlot(const rom::Release& release, int slot)
 
 rom::TradeLocation findLocation(const rom::Release& release, std::string_view text)
 {
+    requireShortName("a location name", text);
     if (text.starts_with("slot:")) {
+        // Digits only: no sign, not even "-0".
         const std::string_view digits = text.substr(5);
         int slot = -1;
+        const bool onlyDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        });
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), slot);
-        if (error == std::errc() && end == digits.data() + digits.size() && !digits.empty()) {
-            return locationOfSlot(release, slot);
+        if (!onlyDigits || error != std::errc() || end != digits.data() + digits.size()) {
+            throw UnknownName("'" + shown(text) + "' is no slot: slot: takes the number of a record of the trade table, 0 to " +
+                              std::to_string(rom::kTradeSlots - 1));
         }
+        return locationOfSlot(release, slot);
     }
     const std::string wanted = lowerCase(text);
     for (const auto& location : rom::tradeLocations(release.game)) {
         if (lowerCase(location.name) == wanted) return location;
     }
-    throw UnknownName("no trade location of " + rom::releaseName(release) + " is named '" + std::string(text) + "'" +
+    throw UnknownName("no trade location of " + rom::releaseName(release) + " is named '" + shown(text) + "'" +
                       nearest(text, rom::locationNames(release.game), lowerCase));
 }
 
 int findSpecies(std::string_view text)
 {
+    requireShortName("a species name", text);
     const std::string wanted = speciesForm(text);
     const auto& table = rom::speciesTable();
     for (std::size_t row = 0; row < table.size(); ++row) {
@@ -112,7 +141,7 @@ int findSpecies(std::string_view text)
     }
     std::vector<std::string_view> names;
     for (const auto& species : table) names.push_back(species.name);
-    throw UnknownName("no species is named '" + std::string(text) + "'" + nearest(text, names, speciesForm));
+    throw UnknownName("no species is named '" + shown(text) + "'" + nearest(text, names, speciesForm));
 }
 
 } // namespace cli

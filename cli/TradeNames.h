@@ -8,6 +8,10 @@
 
 namespace cli {
 
+// The longest location or species name read, in characters: the longest
+// listed is 19; a name past this is refused before any matching.
+inline constexpr std::size_t kLongestName = 64;
+
 // A name that names nothing: the message says so and offers the nearest.
 class UnknownName : public std::runtime_error {
 public:
@@ -16,7 +20,7 @@ public:
 
 // The trade location of the release's list that `text` names as the window
 // lists it, in any case ("route 2", "CINNABAR ISLAND (1)"), or by its slot in
-// the trade table ("slot:1"). Throws UnknownName.
+// the trade table ("slot:1", digits only). Throws UnknownName.
 rom::TradeLocation findLocation(const rom::Release& release, std::string_view text);
 
 // The location of the release's list at `slot` of its trade table. Throws

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -39,25 +40,43 @@ std::string readText(const std::filesystem::path& file)
     return text.str();
 }
 
+// How the program is started besides its arguments.
+struct Setting {
+    std::filesystem::path input = "/dev/null";
+    std::filesystem::path output = {};         // none: the file "stdout" of the folder
+    std::filesystem::path workingFolder = {};  // none: the tests'
+    std::filesystem::path descriptor3 = {};    // a file open for reading as descriptor 3
+    int fileSizeLimit = 0;                     // in 512-byte blocks, as sh's ulimit -f counts; 0: none
+};
+
 // Runs the program with `arguments`, its standard output and error in files
-// of `folder`, its standard input `input` (none: /dev/null); waits at most
-// ten seconds, polling, then kills it.
+// of `folder`, as `setting` says; waits at most ten seconds, polling, then
+// kills it.
 Ending runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                  const std::filesystem::path& input = "/dev/null")
+                  const Setting& setting = {})
 {
-    const auto out = folder / "stdout", err = folder / "stderr";
+    const auto out = setting.output.empty() ? folder / "stdout" : setting.output, err = folder / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, setting.input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{const_cast<char*>(KELVANE_TRADES)};
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    if (!setting.descriptor3.empty()) posix_spawn_file_actions_addopen(&actions, 3, setting.descriptor3.c_str(), O_RDONLY, 0);
+    if (!setting.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setting.workingFolder.c_str());
+    // A file-size limit is set by the shell, which then becomes the program.
+    std::vector<std::string> words;
+    if (setting.fileSizeLimit > 0) {
+        words = {"/bin/sh", "-c", "ulimit -f " + std::to_string(setting.fileSizeLimit) + " && exec \"$0\" \"$@\""};
+    }
+    words.push_back(KELVANE_TRADES);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t child = 0;
-    const int failed = posix_spawn(&child, KELVANE_TRADES, &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed) throw std::runtime_error("could not start " KELVANE_TRADES);
+    if (failed) throw std::runtime_error(std::string("could not start ") + argv[0]);
 
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -69,7 +88,9 @@ Ending runProgram(const std::vector<std::string>& arguments, const std::filesyst
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readText(out), readText(err)};
+    // A standard output of the test's choosing (/dev/full) is not read back.
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+            setting.output.empty() ? readText(out) : "", readText(err)};
 }
 
 // The image of a release with bytes set: (offset, value) pairs.
@@ -149,6 +170,13 @@ std::function<std::string(std::string)> edited(std::vector<std::pair<std::string
 }
 
 const std::string kHint = "Try 'kelvane-trades --help' for more information.\n";
+
+std::string repeat(const std::string& text, std::size_t times)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
 
 const Case kCases[] = {
     {"list, English", image("en red 1.0"), {"list", "{ROM}"}, 0,
@@ -365,6 +393,56 @@ const Case kCases[] = {
      {"set", "{ROM}", "route 2", "--given", "mew", "--nickname", "Zoë€ë"}, 1, "",
      "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write 'ë', '€' in a nickname.\n"},
 
+    // Names are bounded before any matching, counted in characters; what is
+    // echoed shows its control characters and stray bytes escaped.
+    {"set, a species name of 64 characters is matched", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", repeat("é", 64)}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: no species is named '" + repeat("é", 64) + "'.\n"},
+    {"set, a species name of 65 characters is refused", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", repeat("é", 65)}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: a species name of 65 characters is refused: names are at most 64 "
+     "characters long.\n"},
+    {"set, a location name of 65 characters is refused", image("en red 1.0"),
+     {"set", "{ROM}", repeat("x", 65), "--given", "abra"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: a location name of 65 characters is refused: names are at most 64 "
+     "characters long.\n"},
+    {"apply, a species name of 500000 characters is refused at its place", image("en red 1.0"),
+     {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: line 1, column 36: a species name of 500000 characters is refused: "
+     "names are at most 64 characters long.\n",
+     {}, "rom.gb", {}, {}, text(R"({"trades": [{"slot": 1, "offered": ")" + repeat("m", 500000) + R"("}]})")},
+    {"set, slot:-0 is no slot", image("en red 1.0"), {"set", "{ROM}", "slot:-0", "--given", "abra"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: 'slot:-0' is no slot: slot: takes the number of a record of the trade "
+     "table, 0 to 9.\n"},
+    {"set, slot:+1 is no slot", image("en red 1.0"), {"set", "{ROM}", "slot:+1", "--given", "abra"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: 'slot:+1' is no slot: slot: takes the number of a record of the trade "
+     "table, 0 to 9.\n"},
+    {"set, slot: without a number", image("en red 1.0"), {"set", "{ROM}", "slot:", "--given", "abra"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: 'slot:' is no slot: slot: takes the number of a record of the trade "
+     "table, 0 to 9.\n"},
+    {"set, slot:01 is slot 1", image("en red 1.0"), {"set", "{ROM}", "slot:01", "--given", "jynx", "--dry-run"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
+     "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\n",
+     ""},
+    {"set, control characters and a stray byte in a species name", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", "\x1b[2J\x07\xc2\x9b\xff"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: no species is named '\\x1b[2J\\x07\\u009b\\xff'.\n"},
+    {"set, a control character in a nickname", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "A\x1b]0;B"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write '\\x1b' in a nickname.\n"},
+    {"apply, a control character in a key", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: line 1, column 44: a trade has no key \"\\x1b[2J\\u0085\" (it takes "
+     "location, slot, offset, given, given_code, offered, offered_code, nickname).\n",
+     {}, "rom.gb", {}, {}, text(R"({"trades": [{"slot": 1, "\u001b[2J\u0085": 1}]})")},
+    {"apply, a control character in a location", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: line 1, column 26: no trade location of Pokémon Red is named "
+     "'\\x1b[2Jroute 2'.\n",
+     {}, "rom.gb", {}, {}, text(R"({"trades": [{"location": "\u001b[2Jroute 2"}]})")},
+    {"a control character in a file name", image("en red 1.0"), {"list", "{DIR}/\x1b[2J.gb"}, 1, "",
+     "kelvane-trades: Cannot read file {DIR}/\\x1b[2J.gb: No such file or directory.\n"},
+    {"a control character in a command", image("en red 1.0"), {"\x1b[2J"}, 2, "",
+     "kelvane-trades: unknown command '\\x1b[2J'\n" + kHint},
+
     // apply: list --json edited as a script would, or written by hand.
     {"apply, a list applied unchanged writes nothing", image("en yellow 1.0", {{0x71C2B, 0x1F}}),
      {"apply", "{ROM}", "{EDITS}"}, 0, "", "", {}, "rom.gb", {}, {}, edited({})},
@@ -466,7 +544,7 @@ TEST(KelvaneTrades, commandLines)
         const Bytes before = testimages::readFile(rom);
         struct stat was {};
         ASSERT_EQ(stat(rom.c_str(), &was), 0);
-        const Ending ending = runProgram(arguments, folder.path(), c.editsIn ? edits : "/dev/null");
+        const Ending ending = runProgram(arguments, folder.path(), {.input = c.editsIn ? edits : "/dev/null"});
         EXPECT_EQ(ending.status, c.status);
         EXPECT_EQ(ending.out, fill(c.out));
         EXPECT_EQ(ending.err, fill(c.err));
@@ -495,6 +573,157 @@ TEST(KelvaneTrades, commandLines)
     }
 }
 
+// What a folder holds: each name with its bytes, or where a link points.
+std::map<std::string, Bytes> contents(const std::filesystem::path& folder)
+{
+    std::map<std::string, Bytes> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "stdout" || name == "stderr") continue;
+        if (entry.is_symlink()) {
+            const std::string target = std::filesystem::read_symlink(entry.path()).string();
+            found[name] = Bytes(target.begin(), target.end());
+        } else {
+            found[name] = testimages::readFile(entry.path());
+        }
+    }
+    return found;
+}
+
+// Route 2's given species made Jynx: the change every run below asks for.
+const std::vector<std::string> kSetJynx = {"set", "rom.gb", "route 2", "--given", "jynx"};
+
+// The ROM named every way a shell can name it, as --patch and as --output:
+// a usage error, and nothing written. Run from the ROM's folder.
+TEST(KelvaneTrades, aNameThatLeadsToTheRomIsAUsageError)
+{
+    const testimages::TempFolder top;
+    const auto folder = top / "dir", rom = folder / "rom.gb";
+    std::filesystem::create_directory(folder);
+    testimages::writeFile(rom, facts::makeImage(facts::find("en red 1.0")));
+    std::filesystem::create_symlink("rom.gb", folder / "link.gb");
+    std::filesystem::create_symlink(rom, folder / "absolute-link.gb");
+    std::filesystem::create_hard_link(rom, folder / "hard.gb");
+    const std::string spellings[] = {"rom.gb",          "./rom.gb", rom.string(), "../dir/rom.gb",
+                                     "/proc/self/fd/3", "link.gb",  "absolute-link.gb", "hard.gb"};
+    const auto before = contents(folder);
+    struct stat was {};
+    ASSERT_EQ(stat(rom.c_str(), &was), 0);
+    for (const std::string& spelling : spellings) {
+        for (const std::string option : {"--patch", "--output"}) {
+            SCOPED_TRACE(option + " " + spelling);
+            std::vector<std::string> arguments = kSetJynx;
+            arguments.insert(arguments.end(), {option, spelling, "--format", "ips"});
+            if (option == "--output") arguments.resize(arguments.size() - 2);
+            const Ending ending = runProgram(arguments, top.path(), {.workingFolder = folder, .descriptor3 = rom});
+            EXPECT_EQ(ending.status, 2);
+            EXPECT_EQ(ending.out, "");
+            EXPECT_EQ(ending.err, "kelvane-trades: " + option + " " + spelling + " leads to the ROM being edited, which " +
+                                      (option == "--patch" ? "a patch" : "--output") + " leaves as it is\n" + kHint);
+            EXPECT_EQ(contents(folder), before);
+            struct stat is {};
+            ASSERT_EQ(stat(rom.c_str(), &is), 0);
+            EXPECT_EQ(is.st_ino, was.st_ino) << "the ROM was written";
+        }
+    }
+    // One file named twice, through a link, before it exists.
+    std::filesystem::create_symlink("out.gb", folder / "out-link.gb");
+    const Ending twice =
+        runProgram({"set", "rom.gb", "route 2", "--given", "jynx", "--output", "out.gb", "--patch", "out-link.gb",
+                    "--format", "bps"},
+                   top.path(), {.workingFolder = folder});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_EQ(twice.err, "kelvane-trades: --output out.gb and --patch out-link.gb lead to one file\n" + kHint);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.gb"));
+}
+
+// Exit status 1 means nothing was written: every file is checked before the
+// first is written, the changes are printed before that, and a second file
+// that fails takes the first back. Status 3 when it cannot.
+TEST(KelvaneTrades, aRefusedRunWritesNothing)
+{
+    const Bytes original = facts::makeImage(facts::find("en red 1.0"));
+    Bytes result = original;
+    result.at(0x71B89) = 0x48; // Jynx
+    const Bytes oldPatch(300, 0x11), largeOldPatch(4096, 0x22);
+    const std::string changes = "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
+                                "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\n";
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                          std::filesystem::perms::others_read;
+    struct Case {
+        std::string name;
+        std::vector<std::string> options;
+        std::function<void(const std::filesystem::path& folder)> prepare;
+        Setting setting;
+        int status;
+        std::string out, err;
+        std::map<std::string, std::function<bool(const Bytes&)>> after = {}; // files that differ from before, or new
+    };
+    const auto holds = [](Bytes expected) { return [expected](const Bytes& bytes) { return bytes == expected; }; };
+    const auto patchTo = [&](const Bytes& bytes) { return appliers::applyIps(original, bytes) == result; };
+    const Case cases[] = {
+        {"a ROM marked read-only", {}, [&](auto& folder) { std::filesystem::permissions(folder / "rom.gb", readOnly); },
+         {}, 1, "",
+         "kelvane-trades: File is not writable: rom.gb: The file is read-only. Give --allow-read-only to write it all "
+         "the same.\n"},
+        {"a ROM marked read-only, allowed", {"--allow-read-only"},
+         [&](auto& folder) { std::filesystem::permissions(folder / "rom.gb", readOnly); }, {}, 0, changes, "",
+         {{"rom.gb", holds(result)}}},
+        {"a standard output that cannot be written", {}, {}, {.output = "/dev/full"}, 1, "",
+         "kelvane-trades: Cannot write the standard output, so nothing was written.\n"},
+        {"a standard output that cannot be written, with a patch", {"--patch", "p.ips"}, {}, {.output = "/dev/full"}, 1,
+         "", "kelvane-trades: Cannot write the standard output, so nothing was written.\n"},
+        {"an --output that is a device, after a patch", {"--patch", "p.ips", "--output", "/dev/full"}, {}, {}, 1, "",
+         "kelvane-trades: Cannot write file /dev/full: It is a device, not a regular file.\n"},
+        {"an --output in a missing folder, after a patch", {"--patch", "p.ips", "--output", "gone/out.gb"}, {}, {}, 1,
+         "", "kelvane-trades: Cannot write file gone/out.gb: No such file or directory.\n"},
+        // A file-size limit lets the patch through and stops the output.
+        {"an --output that fails: the patch made is removed", {"--patch", "p.ips", "--output", "out.gb"}, {},
+         {.fileSizeLimit = 2}, 1, changes, "kelvane-trades: Cannot write file out.gb: File too large.\n"},
+        {"an --output that fails: the patch there before is given back", {"--patch", "p.ips", "--output", "out.gb"},
+         [&](auto& folder) { testimages::writeFile(folder / "p.ips", oldPatch); }, {.fileSizeLimit = 2}, 1, changes,
+         "kelvane-trades: Cannot write file out.gb: File too large.\n"},
+        {"an --output that fails, and the patch cannot be given back", {"--patch", "p.ips", "--output", "out.gb"},
+         [&](auto& folder) { testimages::writeFile(folder / "p.ips", largeOldPatch); }, {.fileSizeLimit = 2}, 3,
+         changes,
+         "kelvane-trades: Cannot write file out.gb: File too large. p.ips was written and stays: its old content could "
+         "not be written back (File too large).\n",
+         {{"p.ips", patchTo}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testimages::TempFolder folder;
+        testimages::writeFile(folder / "rom.gb", original);
+        if (c.prepare) c.prepare(folder.path());
+        const auto before = contents(folder.path());
+        struct stat was {};
+        ASSERT_EQ(stat((folder / "rom.gb").c_str(), &was), 0);
+        std::vector<std::string> arguments = kSetJynx;
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        Setting setting = c.setting;
+        setting.workingFolder = folder.path();
+        const Ending ending = runProgram(arguments, folder.path(), setting);
+        EXPECT_EQ(ending.status, c.status);
+        EXPECT_EQ(ending.out, c.out);
+        EXPECT_EQ(ending.err, c.err);
+        auto now = contents(folder.path());
+        for (const auto& [name, check] : c.after) {
+            EXPECT_TRUE(now.contains(name) && check(now[name])) << name;
+            now.erase(name);
+        }
+        auto expected = before;
+        for (const auto& [name, check] : c.after) expected.erase(name);
+        EXPECT_EQ(now, expected);
+        struct stat is {};
+        ASSERT_EQ(stat((folder / "rom.gb").c_str(), &is), 0);
+        if (!c.after.contains("rom.gb")) {
+            EXPECT_EQ(is.st_ino, was.st_ino) << "the ROM was written";
+        }
+        // A file written over keeps its bits: still read-only.
+        EXPECT_EQ(is.st_mode, was.st_mode);
+    }
+}
+
 // --help names every command and option it offers, on standard output.
 TEST(KelvaneTrades, helpListsTheCommands)
 {
@@ -507,7 +736,8 @@ TEST(KelvaneTrades, helpListsTheCommands)
              {"kelvane-trades list ROM [--json]", "kelvane-trades set ROM LOCATION [--given SPECIES] [--offered SPECIES]",
               "kelvane-trades apply ROM EDITS.json [WHERE]", "kelvane-trades diff ORIGINAL MODIFIED [--json]",
               "--output FILE", "--patch FILE", "--format ips|bps", "--dry-run", "--version",
-              "Exit status: 0 done, 1 a file or an edit refused, 2 a usage error."}) {
+              "--allow-read-only", "Exit status: 0 done, 1 a file or an edit refused, 2 a usage error",
+              "3 written in part"}) {
             EXPECT_NE(ending.out.find(named), std::string::npos) << named;
         }
     }

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,8 +40,6 @@ TEST(Destination, writesWhereItIsTold)
         {"the ROM by default", [](auto&) { return cli::Destination{}; }, {{"rom.gb", "result"}}},
         {"another file", [](auto& folder) { return cli::Destination{.output = folder / "out.gb"}; },
          {{"rom.gb", "original"}, {"out.gb", "result"}}},
-        {"the ROM named another way", [](auto& folder) { return cli::Destination{.output = folder / "link.gb"}; },
-         {{"rom.gb", "result"}}},
         {"an IPS patch", [](auto& folder) { return cli::Destination{.patch = folder / "hack.ips"}; },
          {{"rom.gb", "original"}, {"hack.ips", "ips"}}},
         {"a BPS patch, the extension in capitals", [](auto& folder) { return cli::Destination{.patch = folder / "hack.BPS"}; },
@@ -47,6 +51,12 @@ TEST(Destination, writesWhereItIsTold)
          [](auto& folder) { return cli::Destination{.output = folder / "out.gb", .patch = folder / "p.bps"}; },
          {{"rom.gb", "original"}, {"out.gb", "result"}, {"p.bps", "bps"}}},
         {"nowhere", [](auto&) { return cli::Destination{.dryRun = true}; }, {{"rom.gb", "original"}}},
+        {"another file through a link whose file is gone",
+         [](auto& folder) {
+             fs::create_symlink("made.gb", folder / "pointer.gb");
+             return cli::Destination{.output = folder / "pointer.gb"};
+         },
+         {{"rom.gb", "original"}, {"made.gb", "result"}, {"pointer.gb", "result"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,19 +81,212 @@ TEST(Destination, writesWhereItIsTold)
     }
 }
 
-TEST(Destination, aPatchOverTheRomIsRefusedBeforeAnythingIsWritten)
+// What a folder holds, its folders' too: each name with its bytes, or where
+// a link points.
+std::map<std::string, std::string> contents(const fs::path& folder)
 {
-    const testimages::TempFolder folder;
-    const Bytes original = testimages::makeBytes('R');
-    testimages::writeFile(folder / "rom.ips", original);
-    const rom::FileIdentity opened = rom::loadFile(folder / "rom.ips").identity;
-    Bytes result = original;
-    result[0] ^= 1;
-    EXPECT_THROW(cli::deliver({.output = folder / "out.gb", .patch = folder / "rom.ips"}, folder / "rom.ips", opened,
-                              original, result),
-                 rom::FileError);
-    EXPECT_EQ(testimages::readFile(folder / "rom.ips"), original);
-    EXPECT_FALSE(fs::exists(folder / "out.gb"));
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) {
+            found[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            found[name] = "a folder";
+        } else {
+            const Bytes bytes = testimages::readFile(entry.path());
+            found[name] = std::string(bytes.begin(), bytes.end());
+        }
+    }
+    return found;
+}
+
+// A folder "dir" holding rom.gb, read as the ROM, and a link to it each way.
+struct RomFolder {
+    testimages::TempFolder top;
+    fs::path folder = top / "dir";
+    fs::path rom = folder / "rom.gb";
+    Bytes original = testimages::makeBytes('R');
+    Bytes result = [this] {
+        Bytes bytes = original;
+        bytes[0x71B89] = 0x99;
+        return bytes;
+    }();
+    rom::FileIdentity opened;
+
+    RomFolder()
+    {
+        fs::create_directory(folder);
+        testimages::writeFile(rom, original);
+        fs::create_symlink("rom.gb", folder / "link.gb");
+        fs::create_symlink(rom, folder / "absolute-link.gb");
+        fs::create_hard_link(rom, folder / "hard.gb");
+        opened = rom::loadFile(rom).identity;
+    }
+};
+
+// Every spelling of the ROM, as --patch and as --output, is refused before
+// anything is written: names are compared by the file they lead to.
+TEST(Destination, aNameThatLeadsToTheRomIsAUsageError)
+{
+    RomFolder setup;
+    const int held = ::open(setup.rom.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const std::pair<const char*, fs::path> spellings[] = {
+        {"the same name", setup.rom},
+        {"with ./", setup.folder / "." / "rom.gb"},
+        {"through ..", setup.folder / ".." / "dir" / "rom.gb"},
+        {"a relative link", setup.folder / "link.gb"},
+        {"an absolute link", setup.folder / "absolute-link.gb"},
+        {"a hard link", setup.folder / "hard.gb"},
+        {"/proc/self/fd", "/proc/self/fd/" + std::to_string(held)},
+    };
+    const auto before = contents(setup.folder);
+    for (const auto& [name, spelling] : spellings) {
+        for (const bool asPatch : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (asPatch ? " as --patch" : " as --output"));
+            cli::Destination destination;
+            (asPatch ? destination.patch : destination.output) = spelling;
+            destination.format = asPatch ? std::optional(cli::PatchFormat::Ips) : std::nullopt;
+            EXPECT_THROW(cli::checkTargets(destination, setup.rom, setup.opened), cli::UsageError);
+            EXPECT_THROW(cli::deliver(destination, setup.rom, setup.opened, setup.original, setup.result),
+                         cli::UsageError);
+            EXPECT_EQ(contents(setup.folder), before);
+        }
+    }
+    ::close(held);
+}
+
+// --output and --patch that lead to one file, existing or not yet.
+TEST(Destination, anOutputAndAPatchThatLeadToOneFileAreAUsageError)
+{
+    RomFolder setup;
+    testimages::writeFile(setup.folder / "old.gb", {1, 2, 3});
+    fs::create_hard_link(setup.folder / "old.gb", setup.folder / "old-hard.gb");
+    fs::create_symlink("new.gb", setup.folder / "new-link.gb");
+    fs::create_directory(setup.folder / "sub");
+    fs::create_symlink("..", setup.folder / "sub" / "up");
+    const std::pair<const char*, const char*> pairs[] = {
+        {"new.gb", "new.gb"},                 // neither exists yet
+        {"new.gb", "new-link.gb"},            // a link whose file is not made yet
+        {"new.gb", "sub/up/new.gb"},          // through a link to the folder
+        {"old.gb", "./old.gb"},
+        {"old.gb", "old-hard.gb"},
+    };
+    const auto before = contents(setup.folder);
+    for (const auto& [output, patch] : pairs) {
+        SCOPED_TRACE(std::string(output) + " and " + patch);
+        const cli::Destination destination{.output = setup.folder / output, .patch = setup.folder / patch,
+                                           .format = cli::PatchFormat::Bps};
+        EXPECT_THROW(cli::deliver(destination, setup.rom, setup.opened, setup.original, setup.result), cli::UsageError);
+        EXPECT_EQ(contents(setup.folder), before);
+    }
+    EXPECT_NO_THROW(cli::checkTargets({.output = setup.folder / "new.gb", .patch = setup.folder / "sub" / "new.gb"},
+                                      setup.rom, setup.opened));
+}
+
+// The ROM written by another program since it was read (the same file, with
+// another size and modification time), or replaced at its name: a patch
+// named as the ROM is still refused.
+TEST(Destination, aRomChangedSinceItWasReadIsStillTheRom)
+{
+    const std::pair<const char*, std::function<void(const fs::path&)>> changes[] = {
+        {"written in place",
+         [](const fs::path& rom) {
+             std::ofstream(rom, std::ios::binary | std::ios::app) << "more";
+         }},
+        {"replaced at its name",
+         [](const fs::path& rom) {
+             testimages::writeFile(rom.parent_path() / "other.gb", {4, 5, 6});
+             fs::rename(rom.parent_path() / "other.gb", rom);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        RomFolder setup;
+        fs::remove(setup.folder / "hard.gb");
+        // A modification time apart from the read's, whatever the clock's step.
+        fs::last_write_time(setup.rom, fs::last_write_time(setup.rom) + std::chrono::seconds(5));
+        change(setup.rom);
+        const Bytes changed = testimages::readFile(setup.rom);
+        EXPECT_THROW(cli::deliver({.patch = setup.rom, .format = cli::PatchFormat::Ips}, setup.rom, setup.opened,
+                                  setup.original, setup.result),
+                     cli::UsageError);
+        EXPECT_EQ(testimages::readFile(setup.rom), changed);
+    }
+}
+
+// A file the window would refuse as not writable is refused in its words,
+// before anything is written, unless the user allows it.
+TEST(Destination, aFileMarkedReadOnlyIsRefusedUnlessAllowed)
+{
+    struct Case {
+        const char* name;
+        std::function<cli::Destination(const fs::path& folder)> destination;
+        fs::path refused; // relative to the folder
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the ROM", [](auto&) { return cli::Destination{}; }, "rom.gb", "The file is read-only."},
+        {"an existing --output", [](auto& folder) { return cli::Destination{.output = folder / "out.gb"}; }, "out.gb",
+         "The file is read-only."},
+        {"--output in a folder that takes no file",
+         [](auto& folder) { return cli::Destination{.output = folder / "locked" / "out.gb"}; }, "locked/out.gb",
+         "The file does not exist and its folder cannot be written."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RomFolder setup;
+        fs::remove(setup.folder / "hard.gb");
+        testimages::writeFile(setup.folder / "out.gb", {7});
+        fs::create_directory(setup.folder / "locked");
+        const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        fs::permissions(setup.rom, readOnly);
+        fs::permissions(setup.folder / "out.gb", readOnly);
+        fs::permissions(setup.folder / "locked", readOnly | fs::perms::owner_exec);
+        const cli::Destination destination = c.destination(setup.folder);
+        const auto before = contents(setup.folder);
+        const std::string name = (setup.folder / c.refused).string();
+        try {
+            cli::deliver(destination, setup.rom, setup.opened, setup.original, setup.result);
+            ADD_FAILURE() << "written";
+        } catch (const cli::NotWritable& refused) {
+            EXPECT_EQ(refused.what(), "File is not writable: " + name + ": " + c.reason +
+                                          (c.reason == "The file is read-only."
+                                               ? " Give --allow-read-only to write it all the same."
+                                               : ""));
+        }
+        EXPECT_EQ(contents(setup.folder), before);
+        if (c.reason != "The file is read-only.") continue;
+        cli::Destination allowed = destination;
+        allowed.allowReadOnly = true;
+        cli::deliver(allowed, setup.rom, setup.opened, setup.original, setup.result);
+        EXPECT_EQ(testimages::readFile(setup.folder / c.refused), setup.result);
+        // Its bits kept: it is still marked read-only.
+        EXPECT_EQ(fs::status(setup.folder / c.refused).permissions(), readOnly);
+    }
+}
+
+// Every file is checked before the first is written: a destination that
+// cannot be written leaves no patch behind, and no file created for it.
+TEST(Destination, aDestinationThatCannotBeWrittenLeavesNothing)
+{
+    const std::pair<const char*, const char*> outputs[] = {
+        {"a device", "/dev/full"},
+        {"a folder", "sub"},
+        {"in a missing folder", "missing/out.gb"},
+        {"under a file", "rom.gb/out.gb"},
+    };
+    for (const auto& [name, output] : outputs) {
+        SCOPED_TRACE(name);
+        RomFolder setup;
+        fs::create_directory(setup.folder / "sub");
+        const auto before = contents(setup.folder);
+        const fs::path file = output[0] == '/' ? fs::path(output) : setup.folder / output;
+        EXPECT_THROW(cli::deliver({.output = file, .patch = setup.folder / "p.ips"}, setup.rom, setup.opened,
+                                  setup.original, setup.result),
+                     rom::FileError);
+        EXPECT_EQ(contents(setup.folder), before);
+    }
 }
 
 TEST(Destination, refusesWhatItCannotDo)

@@ -6,6 +6,16 @@
 
 namespace {
 
+// `depth` objects, each the value of the key "a" of the one around it
+// ({"a": {"a": ... }}), the innermost holding `inside` or nothing.
+std::string nestedObjects(int depth, const std::string& inside = "")
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += i + 1 < depth || !inside.empty() ? "{\"a\": " : "{";
+    text += inside;
+    return text + std::string(static_cast<std::size_t>(depth), '}');
+}
+
 TEST(JsonReader, readsEveryKindWithItsPlace)
 {
     const cli::JsonValue value =
@@ -43,10 +53,20 @@ TEST(JsonReader, refusesWithThePlaceAndTheReason)
         {"\"\\ud83d\"", "line 1, column 3: a high surrogate \\u escape without a low one"},
         {"\"\\ud83d\\u0041\"", "line 1, column 3: a high surrogate \\u escape without a low one"},
         {"\"\\ude00\"", "line 1, column 3: a low surrogate \\u escape without a high one"},
+        // The low surrogates' first and last.
+        {"\"\\uDC00\"", "line 1, column 3: a low surrogate \\u escape without a high one"},
+        {"\"a\\udfff\"", "line 1, column 4: a low surrogate \\u escape without a high one"},
+        {"\"\\udbff\"", "line 1, column 3: a high surrogate \\u escape without a low one"},
+        {"\"\\ud800\\ue000\"", "line 1, column 3: a high surrogate \\u escape without a low one"},
         {"\"\xC3\"", "line 1, column 2: the text is not UTF-8 (byte 0xC3)"},
         {"\"\xC0\xAF\"", "line 1, column 2: the text is not UTF-8 (byte 0xC0)"},
         {"\"\xED\xA0\x80\"", "line 1, column 2: the text is not UTF-8 (byte 0xED)"},
         {std::string(65, '[') + std::string(65, ']'), "line 1, column 65: objects and arrays nest deeper than 64"},
+        // Objects, each {"a": six characters wide, and the two kinds mixed.
+        {nestedObjects(65), "line 1, column 385: objects and arrays nest deeper than 64"},
+        {"[" + nestedObjects(64) + "]", "line 1, column 380: objects and arrays nest deeper than 64"},
+        {nestedObjects(32, std::string(33, '[') + std::string(33, ']')),
+         "line 1, column 225: objects and arrays nest deeper than 64"},
     };
     for (const auto& [text, message] : refused) {
         SCOPED_TRACE(text);
@@ -58,6 +78,17 @@ TEST(JsonReader, refusesWithThePlaceAndTheReason)
         }
     }
     EXPECT_NO_THROW(cli::readJson(std::string(64, '[') + std::string(64, ']')));
+    EXPECT_NO_THROW(cli::readJson(nestedObjects(64)));
+    EXPECT_NO_THROW(cli::readJson("[" + nestedObjects(63) + "]"));
+    EXPECT_NO_THROW(cli::readJson(nestedObjects(32, std::string(32, '[') + std::string(32, ']'))));
+}
+
+// The surrogates' edges that are whole characters.
+TEST(JsonReader, readsTheSurrogatePairsAtTheEdges)
+{
+    EXPECT_EQ(cli::readJson("\"\\ud800\\udc00\"").text, "\U00010000");
+    EXPECT_EQ(cli::readJson("\"\\uDBFF\\uDFFF\"").text, "\U0010FFFF");
+    EXPECT_EQ(cli::readJson("\"\\ud7ff\\ue000\"").text, "\uD7FF\uE000");
 }
 
 TEST(JsonReader, wholeNumbersInTheirRange)
