@@ -10,6 +10,14 @@ std::optional<Offset> bankOffset(int bank, std::uint16_t address)
 
 int bankOf(Offset offset) { return offset / kBankSize; }
 
+std::optional<std::uint16_t> readAddress(const RomImage& image, Offset at)
+{
+    const auto low = image.readByte(at);
+    const auto high = image.readByte(at + 1);
+    if (!low || !high) return std::nullopt;
+    return static_cast<std::uint16_t>(*high << 8 | *low);
+}
+
 std::optional<std::uint8_t> pictureBank(const GameData& data, std::uint8_t code)
 {
     for (const PictureBankRule& rule : data.pictureBanks) {

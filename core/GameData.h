@@ -22,6 +22,10 @@ std::optional<Offset> bankOffset(int bank, std::uint16_t address);
 // The bank a file offset lies in.
 int bankOf(Offset offset);
 
+// A bank-relative address as the game stores it: two bytes, low first.
+inline constexpr Offset kAddressBytes = 2;
+std::optional<std::uint16_t> readAddress(const RomImage& image, Offset at);
+
 // One rule of the picture banks, tried in order: the bank of a species'
 // pictures by its code.
 struct PictureBankRule {
