@@ -37,17 +37,165 @@ constexpr RecordLayout kJapaneseBlueLayout{.recordSize = 7, .nameField = 4, .nam
 // Japanese Yellow keeps a five-byte field but copies only four characters.
 constexpr RecordLayout kJapaneseYellowLayout{.recordSize = 8, .nameField = 5, .nameWritten = 5, .nameChars = 4};
 
-constexpr Release western(Language language, Game game, CartridgeHeader header, Offset tableOffset,
-                          CharacterSet characterSet)
+using enum PictureBankRule::Test;
+
+// The banks of the species' pictures: Red and Blue (and Japanese Blue), Yellow
+// (Mew's picture among the others), Japanese Red and Green.
+constexpr std::array kRedBluePictureBanks{
+    PictureBankRule{Equal, 0x15, 0x1}, PictureBankRule{Equal, 0xB6, 0xB}, PictureBankRule{Below, 0x1F, 0x9},
+    PictureBankRule{Below, 0x4A, 0xA}, PictureBankRule{Below, 0x74, 0xB}, PictureBankRule{Below, 0x99, 0xC},
+    PictureBankRule{Otherwise, 0, 0xD},
+};
+constexpr std::array kYellowPictureBanks{
+    PictureBankRule{Equal, 0xB6, 0xB}, PictureBankRule{Below, 0x1F, 0x9}, PictureBankRule{Below, 0x4A, 0xA},
+    PictureBankRule{Below, 0x74, 0xB}, PictureBankRule{Below, 0x99, 0xC}, PictureBankRule{Otherwise, 0, 0xD},
+};
+constexpr std::array kRedGreenPictureBanks{
+    PictureBankRule{Equal, 0x15, 0x1}, PictureBankRule{Below, 0x1F, 0x9}, PictureBankRule{Below, 0x4A, 0xA},
+    PictureBankRule{Below, 0x75, 0xB}, PictureBankRule{Below, 0x9A, 0xC}, PictureBankRule{Otherwise, 0, 0xD},
+};
+
+// Words some text codes print, in the release's codes.
+constexpr std::array<std::uint8_t, 4> kEnglishPokemon{0x8F, 0x8E, 0x8A, 0xBA};  // POKé, é at 0xBA
+constexpr std::array<std::uint8_t, 4> kEuropeanPokemon{0x8F, 0x8E, 0x8A, 0xBC}; // POKé, é at 0xBC
+constexpr std::array<std::uint8_t, 4> kJapanesePokemon{0x43, 0x88, 0xA1, 0xAB}; // ポケモン
+constexpr std::array<std::uint8_t, 2> kLatinPkmn{0xE1, 0xE2};                    // the PK and MN tiles
+constexpr std::array<std::uint8_t, 2> kKanaGa{0x26, 0x7F};                      // が and the full-width space
+constexpr std::array<std::uint8_t, 3> kLatinMew{0x8C, 0x84, 0x96};              // MEW
+constexpr std::array<std::uint8_t, 3> kKanaMew{0x9E, 0xAE, 0x82};               // ミュウ
+
+// The voiced kana and the plain kana and mark they are drawn with.
+constexpr std::uint8_t kVoicedMark = 0xE5;     // ゛
+constexpr std::uint8_t kSemiVoicedMark = 0xE4; // ゜
+constexpr std::array kVoicedKana{
+    VoicedKana{0x05, 0x13, 0x85, kVoicedMark},     // ガ ... ド
+    VoicedKana{0x19, 0x1C, 0x99, kVoicedMark},     // バ ビ ブ ボ
+    VoicedKana{0x26, 0x34, 0xB6, kVoicedMark},     // が ... ど
+    VoicedKana{0x3A, 0x3E, 0xCA, kVoicedMark},     // ば び ぶ べ ぼ
+    VoicedKana{0x40, 0x43, 0x99, kSemiVoicedMark}, // パ ピ プ ポ
+    VoicedKana{0x44, 0x48, 0xCA, kSemiVoicedMark}, // ぱ ぴ ぷ ぺ ぽ
+};
+
+// English Red and Blue; every other release is told by what differs.
+constexpr GameData kEnglishRedBlueData{
+    .baseStats = 0x383DE,
+    .baseStatsCount = 150,
+    .baseStatsSize = 28,
+    .mewApart = true,
+    .mewBaseStats = 0x0425B,
+    .dexByte = 0,
+    .sizeByte = 10,
+    .frontPictureByte = 11,
+    .backPictureByte = 13,
+    .pictureBanks = kRedBluePictureBanks,
+    .monsterNames = 0x1C21E,
+    .monsterNameLength = 10,
+    .monsterNamesCount = 190,
+    .anchorNameCode = 0x15,
+    .anchorName = kLatinMew,
+    .font = 0x11A80,
+    .fontFormat = FontFormat::OneBitPerPixel,
+    .fontTiles = 128,
+    .fontFirstCode = 0x80,
+    .voicedKana = {},
+    .tradeTextPointers = 0x71D64,
+    .givenNameRam = 0xCD13,
+    .receivedNameRam = 0xCD1E,
+    .nicknameRam = 0xCD29,
+    .farTexts = true,
+    .pokemonWord = kEnglishPokemon,
+    .code4AWord = kLatinPkmn,
+    .ellipsis = "\u2026",
+    .pokedexOrder = 0x41024,
+};
+
+// Where a release keeps its tables; none given is not known.
+struct TableOffsets {
+    std::optional<Offset> baseStats{}, mewBaseStats{}, monsterNames{}, font{}, tradeTextPointers{}, pokedexOrder{};
+};
+
+constexpr GameData at(GameData data, const TableOffsets& offsets)
 {
-    return {language, game, "1.0", header, tableOffset, kWesternLayout, characterSet};
+    data.baseStats = offsets.baseStats;
+    data.mewBaseStats = offsets.mewBaseStats;
+    data.monsterNames = offsets.monsterNames;
+    data.font = offsets.font;
+    data.tradeTextPointers = offsets.tradeTextPointers;
+    data.pokedexOrder = offsets.pokedexOrder;
+    return data;
+}
+
+// Yellow keeps Mew's entry among the others, and its picture with theirs.
+constexpr GameData yellow(GameData data)
+{
+    data.baseStatsCount = 151;
+    data.mewApart = false;
+    data.pictureBanks = kYellowPictureBanks;
+    return data;
+}
+
+constexpr GameData european(GameData data)
+{
+    data.pokemonWord = kEuropeanPokemon;
+    return data;
+}
+
+constexpr GameData japaneseData(GameData data, std::span<const PictureBankRule> banks,
+                                std::span<const std::uint8_t> code4AWord)
+{
+    data.pictureBanks = banks;
+    data.monsterNameLength = 5;
+    data.anchorName = kKanaMew;
+    data.voicedKana = kVoicedKana;
+    data.receivedNameRam = 0xCD19;
+    data.nicknameRam = 0xCD1F;
+    data.farTexts = false;
+    data.pokemonWord = kJapanesePokemon;
+    data.code4AWord = code4AWord;
+    data.ellipsis = "\u22ef";
+    return data;
+}
+
+constexpr GameData kEnglishYellowData = at(yellow(kEnglishRedBlueData), {
+    .baseStats = 0x383DE, .monsterNames = 0xE8000, .font = 0x10600, .tradeTextPointers = 0x71E38,
+    .pokedexOrder = 0x410B1});
+constexpr GameData kFrenchRedBlueData = at(european(kEnglishRedBlueData), {
+    .baseStats = 0x383DE, .mewBaseStats = 0x0425B, .monsterNames = 0x1C21E, .font = 0x11A80,
+    .tradeTextPointers = 0x71D35, .pokedexOrder = 0x40FAA});
+constexpr GameData kFrenchYellowData = at(european(yellow(kEnglishRedBlueData)), {
+    .baseStats = 0x383DE, .monsterNames = 0xE8000, .font = 0x10600, .tradeTextPointers = 0x71E09,
+    .pokedexOrder = 0x41036});
+constexpr GameData kGermanRedBlueData = at(european(kEnglishRedBlueData), {
+    .baseStats = 0x383DE, .mewBaseStats = 0x0425B, .monsterNames = 0x1C21E, .font = 0x11A80,
+    .tradeTextPointers = 0x71D3E, .pokedexOrder = 0x40F96});
+constexpr GameData kSpanishRedBlueData = at(european(kEnglishRedBlueData), {
+    .baseStats = 0x383DE, .mewBaseStats = 0x0425B, .monsterNames = 0x1C21E, .font = 0x11A80,
+    .tradeTextPointers = 0x71D54, .pokedexOrder = 0x40FB4});
+// No build of Italian Red and Blue or of German, Spanish and Italian Yellow
+// says where their tables lie: found in the image by what they hold.
+constexpr GameData kItalianRedBlueData = at(european(kEnglishRedBlueData), {});
+constexpr GameData kUnbuiltYellowData = at(european(yellow(kEnglishRedBlueData)), {});
+constexpr GameData kJapaneseRedGreenData = at(japaneseData(kEnglishRedBlueData, kRedGreenPictureBanks, {}), {
+    .baseStats = 0x38000, .mewBaseStats = 0x04200, .monsterNames = 0x39068, .font = 0x10B19,
+    .tradeTextPointers = 0x721DE, .pokedexOrder = 0x4279A});
+constexpr GameData kJapaneseBlueData = at(japaneseData(kEnglishRedBlueData, kRedBluePictureBanks, kKanaGa), {
+    .baseStats = 0x383DE, .mewBaseStats = 0x0425B, .monsterNames = 0x39446, .font = 0x11E99,
+    .tradeTextPointers = 0x721CD, .pokedexOrder = 0x42784});
+constexpr GameData kJapaneseYellowData = at(japaneseData(yellow(kEnglishRedBlueData), kYellowPictureBanks, kKanaGa), {
+    .baseStats = 0x383DE, .monsterNames = 0x39462, .font = 0x10A19, .tradeTextPointers = 0x71D4D,
+    .pokedexOrder = 0x4282D});
+
+constexpr Release western(Language language, Game game, CartridgeHeader header, Offset tableOffset,
+                          CharacterSet characterSet, const GameData& gameData)
+{
+    return {language, game, "1.0", header, tableOffset, kWesternLayout, characterSet, gameData};
 }
 
 constexpr Release japanese(Game game, std::string_view revision, std::string_view titleText, std::uint8_t version,
-                           std::uint16_t checksum, Offset tableOffset, RecordLayout layout)
+                           std::uint16_t checksum, Offset tableOffset, RecordLayout layout, const GameData& gameData)
 {
     return {Language::Japanese, game, revision, {title(titleText), kJapanDestination, version, checksum},
-            tableOffset, layout, CharacterSet::Japanese};
+            tableOffset, layout, CharacterSet::Japanese, gameData};
 }
 
 constexpr CartridgeHeader overseas(std::array<std::uint8_t, kTitleLength> titleBytes,
@@ -64,34 +212,39 @@ constexpr auto kEsIt = CharacterSet::SpanishItalian;
 constexpr auto kRed = title("POKEMON RED");
 constexpr auto kBlue = title("POKEMON BLUE");
 
-// Header fields, table offsets and layouts of every official release, read
-// from byte-exact builds of the games (three European Yellow checksums are
-// not known; those titles are the games' own).
+// Header fields, table offsets, layouts and game data of every official
+// release, read from byte-exact builds of the games (three European Yellow
+// checksums are not known; those titles are the games' own).
 constexpr std::array kReleases{
-    western(English, Game::Red, overseas(kRed, 0x91E6), 0x71B7B, kEn),
-    western(English, Game::Blue, overseas(kBlue, 0x9D0A), 0x71B7B, kEn),
-    western(English, Game::Yellow, overseas(title("POKEMON YELLOW", kColourFlag), 0x047C), 0x71C1D, kEn),
-    western(French, Game::Red, overseas(kRed, 0x7AFC), 0x71B4C, kFrGe),
-    western(French, Game::Blue, overseas(kBlue, 0x56A4), 0x71B4C, kFrGe),
-    western(French, Game::Yellow, overseas(title("POKEMON YELAPSF", kColourFlag), 0xB7C1), 0x71BEE, kFrGe),
-    western(German, Game::Red, overseas(kRed, 0x5CDC), 0x71B55, kFrGe),
-    western(German, Game::Blue, overseas(kBlue, 0x2EBC), 0x71B55, kFrGe),
-    western(German, Game::Yellow, overseas(title("POKEMON YELAPSD", kColourFlag), std::nullopt), 0x71BFC, kFrGe),
-    western(Spanish, Game::Red, overseas(kRed, 0x384A), 0x71B6B, kEsIt),
-    western(Spanish, Game::Blue, overseas(kBlue, 0x14D7), 0x71B6B, kEsIt),
-    western(Spanish, Game::Yellow, overseas(title("POKEMON YELAPSS", kColourFlag), std::nullopt), 0x71C0D, kEsIt),
-    western(Italian, Game::Red, overseas(kRed, 0x89D2), 0x71BBB, kEsIt),
-    western(Italian, Game::Blue, overseas(kBlue, 0x5E9C), 0x71BBB, kEsIt),
-    western(Italian, Game::Yellow, overseas(title("POKEMON YELAPSI", kColourFlag), std::nullopt), 0x71C5D, kEsIt),
-    japanese(Game::Red, "1.0", "POKEMON RED", 0x00, 0xA2C1, 0x72043, kJapaneseLayout),
-    japanese(Game::Red, "1.1", "POKEMON RED", 0x01, 0xB866, 0x72043, kJapaneseLayout),
-    japanese(Game::Green, "1.0", "POKEMON GREEN", 0x00, 0xDDD5, 0x72043, kJapaneseLayout),
-    japanese(Game::Green, "1.1", "POKEMON GREEN", 0x01, 0xF547, 0x72043, kJapaneseLayout),
-    japanese(Game::Blue, "1.0", "POKEMON BLUE", 0x00, 0xDC36, 0x72033, kJapaneseBlueLayout),
-    japanese(Game::Yellow, "1.0", "POKEMON YELLOW", 0x00, 0x9C29, 0x71B77, kJapaneseYellowLayout),
-    japanese(Game::Yellow, "1.1", "POKEMON YELLOW", 0x01, 0x8858, 0x71B77, kJapaneseYellowLayout),
-    japanese(Game::Yellow, "1.2", "POKEMON YELLOW", 0x02, 0xEDD9, 0x71B77, kJapaneseYellowLayout),
-    japanese(Game::Yellow, "1.3", "POKEMON YELLOW", 0x03, 0xD984, 0x71B77, kJapaneseYellowLayout),
+    western(English, Game::Red, overseas(kRed, 0x91E6), 0x71B7B, kEn, kEnglishRedBlueData),
+    western(English, Game::Blue, overseas(kBlue, 0x9D0A), 0x71B7B, kEn, kEnglishRedBlueData),
+    western(English, Game::Yellow, overseas(title("POKEMON YELLOW", kColourFlag), 0x047C), 0x71C1D, kEn,
+            kEnglishYellowData),
+    western(French, Game::Red, overseas(kRed, 0x7AFC), 0x71B4C, kFrGe, kFrenchRedBlueData),
+    western(French, Game::Blue, overseas(kBlue, 0x56A4), 0x71B4C, kFrGe, kFrenchRedBlueData),
+    western(French, Game::Yellow, overseas(title("POKEMON YELAPSF", kColourFlag), 0xB7C1), 0x71BEE, kFrGe,
+            kFrenchYellowData),
+    western(German, Game::Red, overseas(kRed, 0x5CDC), 0x71B55, kFrGe, kGermanRedBlueData),
+    western(German, Game::Blue, overseas(kBlue, 0x2EBC), 0x71B55, kFrGe, kGermanRedBlueData),
+    western(German, Game::Yellow, overseas(title("POKEMON YELAPSD", kColourFlag), std::nullopt), 0x71BFC, kFrGe,
+            kUnbuiltYellowData),
+    western(Spanish, Game::Red, overseas(kRed, 0x384A), 0x71B6B, kEsIt, kSpanishRedBlueData),
+    western(Spanish, Game::Blue, overseas(kBlue, 0x14D7), 0x71B6B, kEsIt, kSpanishRedBlueData),
+    western(Spanish, Game::Yellow, overseas(title("POKEMON YELAPSS", kColourFlag), std::nullopt), 0x71C0D, kEsIt,
+            kUnbuiltYellowData),
+    western(Italian, Game::Red, overseas(kRed, 0x89D2), 0x71BBB, kEsIt, kItalianRedBlueData),
+    western(Italian, Game::Blue, overseas(kBlue, 0x5E9C), 0x71BBB, kEsIt, kItalianRedBlueData),
+    western(Italian, Game::Yellow, overseas(title("POKEMON YELAPSI", kColourFlag), std::nullopt), 0x71C5D, kEsIt,
+            kUnbuiltYellowData),
+    japanese(Game::Red, "1.0", "POKEMON RED", 0x00, 0xA2C1, 0x72043, kJapaneseLayout, kJapaneseRedGreenData),
+    japanese(Game::Red, "1.1", "POKEMON RED", 0x01, 0xB866, 0x72043, kJapaneseLayout, kJapaneseRedGreenData),
+    japanese(Game::Green, "1.0", "POKEMON GREEN", 0x00, 0xDDD5, 0x72043, kJapaneseLayout, kJapaneseRedGreenData),
+    japanese(Game::Green, "1.1", "POKEMON GREEN", 0x01, 0xF547, 0x72043, kJapaneseLayout, kJapaneseRedGreenData),
+    japanese(Game::Blue, "1.0", "POKEMON BLUE", 0x00, 0xDC36, 0x72033, kJapaneseBlueLayout, kJapaneseBlueData),
+    japanese(Game::Yellow, "1.0", "POKEMON YELLOW", 0x00, 0x9C29, 0x71B77, kJapaneseYellowLayout, kJapaneseYellowData),
+    japanese(Game::Yellow, "1.1", "POKEMON YELLOW", 0x01, 0x8858, 0x71B77, kJapaneseYellowLayout, kJapaneseYellowData),
+    japanese(Game::Yellow, "1.2", "POKEMON YELLOW", 0x02, 0xEDD9, 0x71B77, kJapaneseYellowLayout, kJapaneseYellowData),
+    japanese(Game::Yellow, "1.3", "POKEMON YELLOW", 0x03, 0xD984, 0x71B77, kJapaneseYellowLayout, kJapaneseYellowData),
 };
 
 std::optional<CartridgeHeader> readHeader(const RomImage& image)

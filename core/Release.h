@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GameData.h"
 #include "core/GameIdentity.h"
 #include "core/RomImage.h"
 
@@ -52,6 +53,7 @@ struct Release {
     Offset tableOffset; // the record of slot 0
     RecordLayout layout;
     CharacterSet characterSet;
+    GameData gameData; // species, names, pictures, font and trader's words
 };
 
 // "English", "French", "German", "Spanish", "Italian" or "Japanese".

@@ -9,8 +9,6 @@
 
 namespace facts {
 
-namespace {
-
 std::vector<std::vector<std::string>> readTable(const std::string& name)
 {
     std::ifstream in(std::string(KELVANE_FACTS_DIR) + "/" + name);
@@ -31,6 +29,8 @@ std::vector<std::vector<std::string>> readTable(const std::string& name)
     }
     return rows;
 }
+
+namespace {
 
 // "0x71BFC?" and "~504f..." mark values not read from a build; the value
 // itself is what the tests use.

@@ -35,6 +35,10 @@ struct ReleaseFacts {
 
 const std::vector<ReleaseFacts>& releases();
 
+// The rows of a facts file of tests/data ("releases.tsv"), its cells split
+// at tabs, without its comment lines and its line of column names.
+std::vector<std::vector<std::string>> readTable(const std::string& name);
+
 // The facts of the release labelled `label` ("fr red 1.0"); throws
 // std::invalid_argument for a label the facts do not have.
 const ReleaseFacts& find(const std::string& label);
