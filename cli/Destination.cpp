@@ -83,7 +83,7 @@ void deliver(const Destination& destination, const std::filesystem::path& rom, c
     if (destination.output && !isTheRom(*destination.output, opened)) {
         rom::saveFile(*destination.output, result, std::nullopt);
     } else if (destination.output || !destination.patch) {
-        rom::saveFile(rom, result, opened);
+        rom::saveFile(rom, result, rom::ExpectedFile::asRead(opened, original));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileIdentity.h"
+#include "FileSave.h"
 #include "ImageBytes.h"
 
 #include <cstdint>
@@ -29,12 +30,13 @@ public:
     // it was.
     FileIdentity load(const std::filesystem::path& file);
 
-    // Writes the whole image to `file`, the file that was opened as `opened`
-    // (none: whatever the name leads to), and tells what the name leads to
-    // afterwards. By default durably through a temporary file renamed over
-    // the target; in place where a rename would lose the file's owner, group
-    // or other hard links (see saveFile). Throws FileError.
-    FileIdentity save(const std::filesystem::path& file, const std::optional<FileIdentity>& opened = std::nullopt) const;
+    // Writes the whole image to `file`, where the save expects to find
+    // `expected` (by default nothing: whatever the name leads to), and tells
+    // what the name leads to afterwards. By default durably through a
+    // temporary file exchanged with the target; in place where that would
+    // lose the file's owner, group or other hard links (see saveFile).
+    // Throws FileError.
+    FileIdentity save(const std::filesystem::path& file, const ExpectedFile& expected = {}) const;
 
     std::optional<std::uint8_t> readByte(Offset offset) const;
     // Throws OutsideImageError for an offset outside the image.

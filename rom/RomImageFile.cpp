@@ -15,9 +15,9 @@ FileIdentity RomImage::load(const std::filesystem::path& file)
     return loaded.identity;
 }
 
-FileIdentity RomImage::save(const std::filesystem::path& file, const std::optional<FileIdentity>& opened) const
+FileIdentity RomImage::save(const std::filesystem::path& file, const ExpectedFile& expected) const
 {
-    return saveFile(file, bytes_, opened);
+    return saveFile(file, bytes_, expected);
 }
 
 } // namespace rom

@@ -175,16 +175,16 @@ TEST(KeepFile, AnInPlaceSaveOfAFileWhoseSizeChangedWritesNothing)
     fs::create_hard_link(file, folder / "other.gb");
     rom::RomImage image;
     const auto opened = image.load(file);
+    const Bytes read(image.bytes().begin(), image.bytes().end());
     image.writeByte(kEdited, 0xAA);
     const Bytes cut = makeBytes('R', 1024);
     writeFile(file, cut);
 
     try {
-        image.save(file, opened);
+        image.save(file, rom::ExpectedFile::asRead(opened, read));
         ADD_FAILURE() << "the save went ahead";
     } catch (const rom::FileError& error) {
-        EXPECT_EQ(error.reason(),
-                  "Its size changed since it was opened, and it can only be written in place, which keeps its size");
+        EXPECT_EQ(error.reason(), "It was changed by another program since it was opened, so nothing was written");
     }
     EXPECT_EQ(readFile(file), cut);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
@@ -245,8 +245,9 @@ TEST(KeepFile, ExtendedAttributesAndTheAclAreKept)
 
     rom::RomImage image;
     const auto opened = image.load(file);
+    const Bytes read(image.bytes().begin(), image.bytes().end());
     image.writeByte(kEdited, 0xAA);
-    image.save(file, opened);
+    image.save(file, rom::ExpectedFile::asRead(opened, read));
 
     const struct stat is = statOf(file);
     EXPECT_NE(is.st_ino, was.st_ino) << "replaced by a rename";
