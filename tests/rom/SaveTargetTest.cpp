@@ -362,12 +362,14 @@ TEST(SaveTarget, ASwapRacingTheSaveNeverReplacesAnotherFile)
     std::atomic<int> swaps = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     std::thread swapper([&] {
-        // At uneven moments, so that the swaps fall everywhere in the save.
+        // At uneven moments, so that the swaps fall everywhere in the save;
+        // now and then a rest, in which a save can go through.
         std::mt19937 random(20261215);
         std::uniform_int_distribution<int> pause(0, 200);
-        while (!stop && std::chrono::steady_clock::now() < deadline) {
+        for (int swap = 1; !stop && std::chrono::steady_clock::now() < deadline; ++swap) {
             if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
-            std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+            const bool rest = swap % 64 == 0;
+            std::this_thread::sleep_for(rest ? std::chrono::microseconds(20'000) : std::chrono::microseconds(pause(random)));
         }
     });
     int saved = 0;
