@@ -625,6 +625,10 @@ FileIdentity writeInPlace(const std::filesystem::path& file, Target& target, std
                             std::to_string(size) + " bytes and the new content " + std::to_string(bytes.size()) +
                             ", so nothing was written");
     }
+    // Looked at once more, as close before the write as it goes.
+    struct stat now {};
+    check(::fstat(target.fd.get(), &now) == 0);
+    if (!untouched(now, target.checked)) throw FileError("write", file, kChangedDuring);
     std::pair<std::size_t, std::size_t> span;
     if (const auto& content = expected.content()) {
         if (content->size() != bytes.size()) throw FileError("write", file, kChanged);
