@@ -99,6 +99,13 @@ struct Target {
     std::optional<rom::FileIdentity> written = {};
 };
 
+// What a write of `target` expects to find there: the empty file this run
+// made, or whatever the name leads to.
+rom::ExpectedFile expectedAt(const Target& target)
+{
+    return target.created ? rom::ExpectedFile::asRead(*target.created, {}) : rom::ExpectedFile{};
+}
+
 // Takes back what was done to `target`; the reason it could not, if so.
 std::optional<std::string> takeBack(const Target& target)
 {
@@ -110,7 +117,7 @@ std::optional<std::string> takeBack(const Target& target)
     if (!target.written) return std::nullopt;
     if (!target.before) return shown(target.file.string()) + " was written and stays: its old content was too large to keep";
     try {
-        rom::saveFile(target.file, *target.before, target.written);
+        rom::saveFile(target.file, *target.before, rom::ExpectedFile::asRead(*target.written, target.bytes));
         return std::nullopt;
     } catch (const rom::FileError& error) {
         return shown(target.file.string()) + " was written and stays: its old content could not be written back (" +
@@ -126,7 +133,7 @@ void writeAll(std::vector<Target>& targets)
         for (Target& target : targets) {
             if (!rom::locate(target.file).exists) target.created = rom::createEmptyFile(target.file);
         }
-        for (Target& target : targets) target.written = rom::saveFile(target.file, target.bytes, target.created);
+        for (Target& target : targets) target.written = rom::saveFile(target.file, target.bytes, expectedAt(target));
     } catch (const rom::FileError& error) {
         std::string left;
         for (const Target& target : targets) {
@@ -194,7 +201,7 @@ void deliver(const Destination& destination, const std::filesystem::path& rom, c
     checkTargets(destination, rom, opened);
     if (destination.dryRun) return;
     if (!destination.output && !destination.patch) {
-        rom::saveFile(rom, result, opened);
+        rom::saveFile(rom, result, rom::ExpectedFile::asRead(opened, original));
         return;
     }
     // The patch first: it is small, and its old content is kept to give back

@@ -48,6 +48,15 @@ std::size_t FileDescriptor::readSome(std::uint8_t* into, std::size_t count) cons
     }
 }
 
+std::size_t FileDescriptor::readSomeAt(std::uint8_t* into, std::size_t count, off_t offset) const
+{
+    for (;;) {
+        const ssize_t got = ::pread(fd_, into, count, offset);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) throw SystemCallFailed{errno};
+    }
+}
+
 void FileDescriptor::writeAll(std::span<const std::uint8_t> bytes) const
 {
     while (!bytes.empty()) {

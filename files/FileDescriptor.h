@@ -37,6 +37,8 @@ public:
 
     // One read(), retried when a signal interrupts it; 0 at the end of the file.
     std::size_t readSome(std::uint8_t* into, std::size_t count) const;
+    // The same at `offset`, leaving the file's position as it is.
+    std::size_t readSomeAt(std::uint8_t* into, std::size_t count, off_t offset) const;
     // Writes all of `bytes` at the current position, or at `offset`.
     void writeAll(std::span<const std::uint8_t> bytes) const;
     void writeAllAt(std::span<const std::uint8_t> bytes, off_t offset) const;

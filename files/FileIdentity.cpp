@@ -15,6 +15,8 @@ FileIdentity identityOf(const struct stat& info)
         .size = static_cast<std::int64_t>(info.st_size),
         .modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec),
         .modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+        .changedSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec),
+        .changedNanoseconds = static_cast<std::int64_t>(info.st_ctim.tv_nsec),
         .place = {},
         .folderDevice = 0,
         .folderInode = 0,

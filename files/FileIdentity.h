@@ -10,14 +10,22 @@ namespace rom {
 
 // What a file name led to when the file was read or written: the file itself
 // (device and inode of the file finally reached through any links), the
-// state of its content (size and modification time), the name the chain of
-// links ended at and the folder that name lay in then (device and inode).
+// state of its content (size, modification time and change time), the name
+// the chain of links ended at and the folder that name lay in then (device
+// and inode).
+//
+// The change time is there because the other two can come back: a program
+// may set the modification time back after a write, and a file system may
+// give a new file the inode number of one just removed. The system alone
+// sets the change time, at every write, rename or change of attributes.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
     std::filesystem::path place;   // where the links ended: the name a save writes
     std::uint64_t folderDevice = 0; // the folder `place` lay in
     std::uint64_t folderInode = 0;
@@ -25,11 +33,13 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
     // The same file, whatever it holds now.
     bool sameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
-    // The same file, holding what it held: size and modification time to the nanosecond.
+    // The same file, holding what it held: size, modification time and
+    // change time to the nanosecond.
     bool sameContentAs(const FileIdentity& other) const
     {
         return sameFileAs(other) && size == other.size && modifiedSeconds == other.modifiedSeconds &&
-               modifiedNanoseconds == other.modifiedNanoseconds;
+               modifiedNanoseconds == other.modifiedNanoseconds && changedSeconds == other.changedSeconds &&
+               changedNanoseconds == other.changedNanoseconds;
     }
     bool sameFolderAs(const FileIdentity& other) const
     {
@@ -37,7 +47,7 @@ struct FileIdentity {
     }
 };
 
-// The file's part of the identity (device, inode, size, modification time).
+// The file's part of the identity (device, inode, size, modification and change times).
 FileIdentity identityOf(const struct stat& info);
 
 // What a name leads to now, beside what it led to when the file was opened.

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,14 +30,28 @@ namespace {
 
 const std::string kTakenName = "Another file has taken its name since it was opened, so nothing was written";
 const std::string kOtherFolder = "Its name now leads to another folder than when it was opened, so nothing was written";
-const std::string kSizeChanged =
-    "Its size changed since it was opened, and it can only be written in place, which keeps its size";
+const std::string kChanged = "It was changed by another program since it was opened, so nothing was written";
+const std::string kChangedDuring = "It was changed by another program during the save, so nothing was written";
+const std::string kTakenDuring = "Another file took its name during the save, so nothing was written";
+const std::string kMovedDuring = "Another program moved files at its name during the save, so nothing was written";
+const std::string kKeptChanging = "Its name kept leading to other files during the save, so nothing was written";
+// Why a file can only be written in place, after "It ".
+const std::string kOtherLinks = "has other hard links";
+const std::string kAnotherOwner = "belongs to another owner";
+const std::string kAnotherGroup = "belongs to a group this user is not in";
+const std::string kAttributes = "has extended attributes or an ACL that a new file cannot be given";
+const std::string kSetGroupBit = "has a set-group-ID bit that a new file of this user cannot keep";
+const std::string kClosedFolder = "lies in a folder that takes no new file";
 constexpr std::string_view kTemporaryMark = ".kelvane-";
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kRandomLetters = 6;
 constexpr int kTemporaryAttempts = 100;
 constexpr int kMostExchanges = 4;
 constexpr std::size_t kCompareChunk = 64 * 1024;
+// A save of a few megabytes and its syncs end well within this; a lock held
+// longer is another program's, which may hold it for good.
+constexpr std::chrono::seconds kLockWait{5};
+constexpr std::chrono::milliseconds kLongestLockPause{50};
 
 // A file-size limit (ulimit -f) must fail the write with EFBIG rather than
 // kill the program, and the user's edits with it. The signal is ignored for
@@ -69,6 +85,16 @@ Place placeOf(const std::filesystem::path& target)
 }
 
 bool sameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Nothing written to it between the two looks: the same size and modification
+// time. A rename, an exchange among them, changes only the change time.
+bool sameWrites(const struct stat& a, const struct stat& b)
+{
+    return sameInode(a, b) && a.st_size == b.st_size && sameTime(a.st_mtim, b.st_mtim);
+}
+// Nothing done to it at all between the two looks.
+bool untouched(const struct stat& a, const struct stat& b) { return sameWrites(a, b) && sameTime(a.st_ctim, b.st_ctim); }
 
 // What `name` in the folder holds now, without following a link; nothing when it is free.
 std::optional<struct stat> entryAt(const Place& place, const std::string& name)
@@ -80,17 +106,28 @@ std::optional<struct stat> entryAt(const Place& place, const std::string& name)
 }
 std::optional<struct stat> entryAt(const Place& place) { return entryAt(place, place.name); }
 
+// Removes `name` from the folder while it holds `file`, and nothing that took its place.
+void removeIfHolding(int folder, const std::string& name, const struct stat& file)
+{
+    struct stat now {};
+    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(now, file)) {
+        ::unlinkat(folder, name.c_str(), 0);
+    }
+}
+
 // A save writes the file that was opened, or creates a missing one; never a
 // file that took its name, nor through a link that appeared at its place.
-void requireOpenedFile(const std::filesystem::path& file, const std::optional<struct stat>& entry,
-                       const std::optional<FileIdentity>& opened)
+void requireExpectedFile(const std::filesystem::path& file, const std::optional<struct stat>& entry,
+                         const ExpectedFile& expected)
 {
     if (!entry) return;
     if (S_ISLNK(entry->st_mode)) throw FileError("write", file, kTakenName);
     if (!S_ISREG(entry->st_mode)) {
         throw FileError("write", file, "It is " + std::string(kindOfFile(entry->st_mode)) + ", not a ROM file");
     }
-    if (opened && !identityOf(*entry).sameFileAs(*opened)) throw FileError("write", file, kTakenName);
+    if (expected.identity() && !identityOf(*entry).sameFileAs(*expected.identity())) {
+        throw FileError("write", file, kTakenName);
+    }
 }
 
 // ".NAME.kelvane-", with NAME cut (at a character boundary) so that the
@@ -152,8 +189,9 @@ void removeStaleTemporaries(const Place& place)
 // The new content's file beside the target, locked while the save runs. By
 // default it has no name (O_TMPFILE) until it is whole and synced, so a save
 // killed before that leaves nothing; where the folder's file system cannot
-// make an unnamed file, it is created under its name at once. Removed again
-// unless it was put in the target's place.
+// make an unnamed file, it is created under its name at once. Its name is
+// removed again unless it now names another file (the target's old one, or
+// another program's).
 class TemporaryFile {
 public:
     TemporaryFile(const Place& place, mode_t mode)
@@ -178,7 +216,8 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile()
     {
-        if (!name_.empty() && !placed_) ::unlinkat(folder_, name_.c_str(), 0);
+        struct stat own {};
+        if (!name_.empty() && ::fstat(fd_.get(), &own) == 0) removeIfHolding(folder_, name_, own);
     }
 
     int fd() const { return fd_.get(); }
@@ -203,19 +242,90 @@ public:
         }
         throw SystemCallFailed{EEXIST};
     }
-    // Its name now belongs to what was put in its place: not to be removed.
-    void placed() { placed_ = true; }
 
 private:
     int folder_;
     std::string prefix_;
     std::string name_; // empty while it has none
     FileDescriptor fd_;
-    bool placed_ = false;
 };
 
-// Where the rename cannot keep what the file is, so the caller writes in place.
-struct RenameWouldChangeTheFile {};
+// The file a save writes over: opened, locked, and checked under the lock.
+// Without a descriptor, the name was free: the save creates the file.
+struct Target {
+    FileDescriptor fd{-1};
+    struct stat checked {}; // what it was when checked
+    int writeError = 0;     // why it could not be opened for writing; 0 when it was
+};
+
+// Takes the advisory lock that every save of Kelvane takes on the file it
+// writes, waiting for another save to end, but only until `deadline`. A file
+// system without such locks (some network ones) is saved without: the
+// checks of times and bytes still stand.
+void lockBefore(const std::filesystem::path& file, int fd, std::chrono::steady_clock::time_point deadline)
+{
+    std::chrono::milliseconds pause{1};
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return;
+        if (std::chrono::steady_clock::now() + pause > deadline) {
+            throw FileError("write", file,
+                            "Another program kept it locked for " + std::to_string(kLockWait.count()) +
+                                " seconds, so nothing was written");
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, kLongestLockPause);
+    }
+}
+
+// Opens and locks the file the name leads to, and checks it: a regular file,
+// the expected one, holding what it held. Looked at again once locked, since
+// another save that held the lock may have put a new file in its place.
+Target lockTarget(const std::filesystem::path& file, const Place& place, const ExpectedFile& expected)
+{
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        const auto entry = entryAt(place);
+        requireExpectedFile(file, entry, expected);
+        if (!entry) return Target{};
+        Target target;
+        target.fd = FileDescriptor(::openat(place.folder.get(), place.name.c_str(), O_RDWR | kFlags));
+        if (!target.fd.valid() && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
+            // Not to be written in place; a new file may still replace it.
+            target.writeError = errno;
+            target.fd = FileDescriptor(::openat(place.folder.get(), place.name.c_str(), O_RDONLY | kFlags));
+        }
+        if (target.fd.valid()) {
+            struct stat opened {};
+            check(::fstat(target.fd.get(), &opened) == 0);
+            if (sameInode(opened, *entry)) {
+                lockBefore(file, target.fd.get(), deadline);
+                const auto now = entryAt(place);
+                if (now && sameInode(*now, opened)) {
+                    check(::fstat(target.fd.get(), &target.checked) == 0);
+                    if (expected.identity() && !identityOf(target.checked).sameContentAs(*expected.identity())) {
+                        throw FileError("write", file, kChanged);
+                    }
+                    return target;
+                }
+            }
+        } else if (errno == ELOOP) {
+            throw FileError("write", file, kTakenName); // a link took its place
+        } else if (errno != ENOENT) {
+            throw SystemCallFailed{errno};
+        }
+        // The name led elsewhere by the open or once locked: looked at again.
+        if (std::chrono::steady_clock::now() > deadline) throw FileError("write", file, kKeptChanging);
+    }
+}
+
+// Where the exchange cannot keep what the file is, so the caller writes in
+// place; `why` says so, after "It ".
+struct RenameWouldChangeTheFile {
+    std::string why;
+};
 
 std::vector<std::string> attributeNames(int fd)
 {
@@ -257,17 +367,12 @@ std::optional<std::string> attribute(int fd, const std::string& name)
 // its POSIX ACL (system.posix_acl_access) among them, and takes from it those
 // the file lacks (an ACL inherited from the folder's default ACL). Where any
 // cannot be copied, a rename would change the file: it is written in place.
-void copyAttributes(const Place& place, const struct stat& entry, int temporary)
+void copyAttributes(int from, int temporary)
 {
-    FileDescriptor from(::openat(place.folder.get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info {};
-    // A file that cannot be looked at, or one that took the name since: the
-    // write in place reads and checks it again.
-    if (!from.valid() || ::fstat(from.get(), &info) != 0 || !sameInode(info, entry)) throw RenameWouldChangeTheFile{};
     try {
-        const std::vector<std::string> names = attributeNames(from.get());
+        const std::vector<std::string> names = attributeNames(from);
         for (const std::string& name : names) {
-            const auto value = attribute(from.get(), name);
+            const auto value = attribute(from, name);
             if (!value || attribute(temporary, name) == value) continue;
             check(::fsetxattr(temporary, name.c_str(), value->data(), value->size(), 0) == 0);
         }
@@ -275,42 +380,111 @@ void copyAttributes(const Place& place, const struct stat& entry, int temporary)
             if (std::ranges::find(names, name) == names.end()) check(::fremovexattr(temporary, name.c_str()) == 0);
         }
     } catch (const SystemCallFailed&) {
-        throw RenameWouldChangeTheFile{};
+        throw RenameWouldChangeTheFile{kAttributes};
     }
 }
 
-// Puts the temporary file at the target's name. The name held `entry` when it
-// was checked; whatever another program does meanwhile, only that file may be
-// replaced. With RENAME_EXCHANGE the two names are swapped in one step, then
-// what came out is looked at: the checked file is removed, anything else is
-// swapped back and the save refused. A missing file is created only while the
-// name is still free (RENAME_NOREPLACE).
-void putInPlace(const std::filesystem::path& file, const Place& place, TemporaryFile& temporary,
-                const std::optional<struct stat>& entry, const struct stat& written)
+// What a name holds, as the exchange sees it: nothing, the new file, the
+// checked file (as checked, or written to since), or another file.
+enum class Holds { Nothing, New, Old, OldWritten, Other };
+
+Holds whatIsAt(const Place& place, const std::string& name, const struct stat& written, const Target& target)
+{
+    const auto entry = entryAt(place, name);
+    if (!entry) return Holds::Nothing;
+    if (sameInode(*entry, written)) return Holds::New;
+    if (!target.fd.valid() || !sameInode(*entry, target.checked)) return Holds::Other;
+    struct stat now {};
+    check(::fstat(target.fd.get(), &now) == 0);
+    return sameWrites(now, target.checked) ? Holds::Old : Holds::OldWritten;
+}
+
+// What another program left where, when the exchange could put neither the
+// new file in place nor everything back.
+std::string movedReport(Holds atName, Holds atTemporary, const std::string& temporaryName)
+{
+    std::string report = "Another program moved files at its name during the save: ";
+    switch (atName) {
+    case Holds::Nothing: report += "nothing has that name now"; break;
+    case Holds::New: report += "it holds the new content"; break;
+    case Holds::Old: report += "it holds what it held before"; break;
+    case Holds::OldWritten: report += "it holds what another program wrote"; break;
+    case Holds::Other: report += "it holds another program's file"; break;
+    }
+    if (atTemporary == Holds::Old) report += ", and the file as it was is named " + temporaryName;
+    if (atTemporary == Holds::OldWritten || atTemporary == Holds::Other) {
+        report += ", and a file another program put there is named " + temporaryName;
+    }
+    return report;
+}
+
+// After the exchange, what the two names hold decides. Saved: the new file
+// at the name, and out of it the checked file, not written to since (or
+// nothing, where another program took it away). Anything else that came out
+// goes back, and is looked at again, a bounded number of times: the save
+// fails once the new file is out of the name, and says what is where when
+// another program keeps moving files.
+void settleExchange(const std::filesystem::path& file, const Place& place, const TemporaryFile& temporary,
+                    const Target& target, const struct stat& written)
 {
     const int folder = place.folder.get();
     const char* name = place.name.c_str();
     const char* temporaryName = temporary.name().c_str();
-    if (!entry) {
-        if (::renameat2(folder, temporaryName, folder, name, RENAME_NOREPLACE) == 0) return temporary.placed();
-        if (errno == EEXIST) throw FileError("write", file, kTakenName);
-    } else if (::renameat2(folder, temporaryName, folder, name, RENAME_EXCHANGE) == 0) {
-        for (int exchange = 1; exchange <= kMostExchanges; ++exchange) {
-            const auto out = entryAt(place, temporary.name());
-            if (out && sameInode(*out, *entry)) {
-                // Saved. An old file that stays (the folder refused) is stale:
-                // the next save removes it.
-                temporary.placed();
-                ::unlinkat(folder, temporaryName, 0);
-                return;
-            }
-            // The new content came back out: nothing was replaced.
-            if (out && sameInode(*out, written)) throw FileError("write", file, kTakenName);
-            // Another file had taken the name: it goes back.
-            if (!out || ::renameat2(folder, temporaryName, folder, name, RENAME_EXCHANGE) != 0) break;
+    bool putBack = false;
+    for (int step = 0;; ++step) {
+        const Holds atTemporary = whatIsAt(place, temporary.name(), written, target);
+        const Holds atName = whatIsAt(place, place.name, written, target);
+        // Until something was put back, the new file had the name from the
+        // exchange on, whatever moved it since.
+        if ((atTemporary == Holds::Old || atTemporary == Holds::Nothing) && (atName == Holds::New || !putBack)) {
+            // An old file that stays (the folder refused) is stale: the next
+            // save removes it.
+            if (atTemporary == Holds::Old) removeIfHolding(folder, temporary.name(), target.checked);
+            return;
         }
-        temporary.placed(); // what is left there now is no file of ours
-        throw FileError("write", file, "Another file took its name during the save; it is now named " + temporary.name());
+        if (atTemporary == Holds::New) {
+            // Out of the name again: nothing was replaced.
+            if (atName == Holds::Other) throw FileError("write", file, kTakenDuring);
+            throw FileError("write", file, atName == Holds::OldWritten ? kChangedDuring : kMovedDuring);
+        }
+        const bool foreignOut = atTemporary == Holds::Other || atTemporary == Holds::OldWritten;
+        if (step < kMostExchanges && atName == Holds::Nothing && atTemporary != Holds::Nothing) {
+            // The name was left free: what came out goes back to it, replacing nothing.
+            if (::renameat2(folder, temporaryName, folder, name, RENAME_NOREPLACE) == 0) putBack = true;
+        } else if (step < kMostExchanges && foreignOut) {
+            // Another program's file, or the checked one written to since,
+            // came out: it goes back to the name.
+            if (::renameat2(folder, temporaryName, folder, name, RENAME_EXCHANGE) == 0) putBack = true;
+        } else {
+            // The new file was moved away by another program, or another
+            // program keeps moving files: what is where is said as it is.
+            throw FileError("write", file, movedReport(atName, atTemporary, temporary.name()));
+        }
+    }
+}
+
+// Puts the temporary file at the target's name. Only the checked file may be
+// replaced, whatever another program does meanwhile: it is looked at once
+// more just before, then the two names are exchanged in one step
+// (RENAME_EXCHANGE) and what came out is looked at (settleExchange). A
+// missing file is created only while the name is still free
+// (RENAME_NOREPLACE).
+void putInPlace(const std::filesystem::path& file, const Place& place, const TemporaryFile& temporary,
+                const Target& target, const struct stat& written)
+{
+    const int folder = place.folder.get();
+    const char* name = place.name.c_str();
+    const char* temporaryName = temporary.name().c_str();
+    if (!target.fd.valid()) {
+        if (::renameat2(folder, temporaryName, folder, name, RENAME_NOREPLACE) == 0) return;
+        if (errno == EEXIST) throw FileError("write", file, kTakenName);
+    } else {
+        struct stat now {};
+        check(::fstat(target.fd.get(), &now) == 0);
+        if (!untouched(now, target.checked)) throw FileError("write", file, kChangedDuring);
+        if (::renameat2(folder, temporaryName, folder, name, RENAME_EXCHANGE) == 0) {
+            return settleExchange(file, place, temporary, target, written);
+        }
     }
     if (errno != EINVAL && errno != ENOSYS) throw SystemCallFailed{errno};
 
@@ -319,47 +493,52 @@ void putInPlace(const std::filesystem::path& file, const Place& place, Temporary
     // rename a file over it between the two calls; only the exchange above
     // rules that out.
     const auto now = entryAt(place);
-    if (entry ? !(now && sameInode(*now, *entry)) : now.has_value()) throw FileError("write", file, kTakenName);
+    if (target.fd.valid() ? !(now && sameInode(*now, target.checked)) : now.has_value()) {
+        throw FileError("write", file, kTakenName);
+    }
     check(::renameat(folder, temporaryName, folder, name) == 0);
-    temporary.placed();
 }
 
 // The default way: a temporary file written, synced and put in the target's
 // place, so the target holds its old content or the new one, never a mix.
-FileIdentity replaceWhole(const std::filesystem::path& file, const Place& place, const std::optional<struct stat>& entry,
+FileIdentity replaceWhole(const std::filesystem::path& file, const Place& place, const Target& target,
                           std::span<const std::uint8_t> bytes)
 {
+    const bool replacing = target.fd.valid();
     // A new file gets the usual 0666 less the umask; the temporary of an
     // existing one stays private until it has the target's bits.
     std::optional<TemporaryFile> temporary;
     try {
-        temporary.emplace(place, entry ? 0600 : 0666);
+        temporary.emplace(place, replacing ? 0600 : 0666);
     } catch (const SystemCallFailed& failed) {
         // A folder that takes no new file may still hold a writable file.
-        if (entry && (failed.error == EACCES || failed.error == EPERM)) throw RenameWouldChangeTheFile{};
+        if (replacing && (failed.error == EACCES || failed.error == EPERM)) throw RenameWouldChangeTheFile{kClosedFolder};
         throw;
     }
     const int fd = temporary->fd();
 
-    if (entry) {
+    if (replacing) {
+        const struct stat& entry = target.checked;
         struct stat created {};
         check(::fstat(fd, &created) == 0);
         // Only root can give a file another owner, or a group its owner is
         // not a member of (EINVAL: an owner unknown in this user namespace).
-        if ((created.st_uid != entry->st_uid || created.st_gid != entry->st_gid) &&
-            ::fchown(fd, entry->st_uid, entry->st_gid) != 0) {
-            if (errno == EPERM || errno == EINVAL) throw RenameWouldChangeTheFile{};
+        if ((created.st_uid != entry.st_uid || created.st_gid != entry.st_gid) &&
+            ::fchown(fd, entry.st_uid, entry.st_gid) != 0) {
+            if (errno == EPERM || errno == EINVAL) {
+                throw RenameWouldChangeTheFile{created.st_uid != entry.st_uid ? kAnotherOwner : kAnotherGroup};
+            }
             throw SystemCallFailed{errno};
         }
-        copyAttributes(place, *entry, fd);
+        copyAttributes(target.fd.get(), fd);
         // After the owner, which clears the set-user and set-group bits, and
         // the ACL, whose mask sets the group's bits: all twelve bits, the
         // set-user, set-group and sticky bits too.
-        check(::fchmod(fd, entry->st_mode & 07777) == 0);
+        check(::fchmod(fd, entry.st_mode & 07777) == 0);
         struct stat now {};
         check(::fstat(fd, &now) == 0);
         // A set-group bit the system would not keep (a group we are not in).
-        if ((now.st_mode & 07777) != (entry->st_mode & 07777)) throw RenameWouldChangeTheFile{};
+        if ((now.st_mode & 07777) != (entry.st_mode & 07777)) throw RenameWouldChangeTheFile{kSetGroupBit};
     }
 
     temporary->descriptor().writeAll(bytes);
@@ -367,13 +546,21 @@ FileIdentity replaceWhole(const std::filesystem::path& file, const Place& place,
     struct stat written {};
     check(::fstat(fd, &written) == 0);
     temporary->giveName();
-    putInPlace(file, place, *temporary, entry, written);
+    putInPlace(file, place, *temporary, target, written);
 
     // Make the rename itself durable. The new content is already in place,
     // so a folder that cannot be synced (some file systems refuse) is not a
     // failed save.
     ::fsync(place.folder.get());
-    return identityOf(written);
+    // Naming and exchanging the file changed its change time: the next save
+    // must find it as it is now. Its size and modification time stay those
+    // it was written with, so that a write by another program since it took
+    // the name still shows.
+    struct stat placed {};
+    check(::fstat(fd, &placed) == 0);
+    placed.st_size = written.st_size;
+    placed.st_mtim = written.st_mtim;
+    return identityOf(placed);
 }
 
 // The first and one past the last position at which `fd`'s content differs
@@ -385,7 +572,7 @@ std::pair<std::size_t, std::size_t> differingRange(const FileDescriptor& fd, std
     std::size_t last = 0;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        const std::size_t got = fd.readSome(chunk.data(), std::min(chunk.size(), bytes.size() - at));
+        const std::size_t got = fd.readSomeAt(chunk.data(), std::min(chunk.size(), bytes.size() - at), static_cast<off_t>(at));
         if (got == 0) throw SystemCallFailed{EIO}; // shorter than its own size a moment ago
         for (std::size_t i = 0; i < got; ++i) {
             if (chunk[i] == bytes[at + i]) continue;
@@ -397,36 +584,74 @@ std::pair<std::size_t, std::size_t> differingRange(const FileDescriptor& fd, std
     return first < last ? std::pair{first, last} : std::pair{std::size_t{0}, std::size_t{0}};
 }
 
-// Where the rename would change what the file is: the span from the first to
-// the last byte that differs is written into the file itself and synced. The
-// file keeps its size and every byte outside that span.
-FileIdentity writeInPlace(const std::filesystem::path& file, const Place& place, const struct stat& entry,
-                          std::span<const std::uint8_t> bytes)
+// The same between two images of one size in memory.
+std::pair<std::size_t, std::size_t> differingRange(std::span<const std::uint8_t> from, std::span<const std::uint8_t> to)
 {
-    FileDescriptor fd(::openat(place.folder.get(), place.name.c_str(),
-                               O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid() && errno == ELOOP) throw FileError("write", file, kTakenName);
-    check(fd.valid());
-    struct stat info {};
-    check(::fstat(fd.get(), &info) == 0);
-    // The descriptor must be the file that was checked, not one swapped in since.
-    if (!S_ISREG(info.st_mode) || !identityOf(info).sameFileAs(identityOf(entry))) {
-        throw FileError("write", file, kTakenName);
-    }
-    if (static_cast<std::uintmax_t>(info.st_size) != bytes.size()) throw FileError("write", file, kSizeChanged);
+    const auto first = std::mismatch(from.begin(), from.end(), to.begin()).first;
+    if (first == from.end()) return {0, 0};
+    const auto last = std::mismatch(from.rbegin(), from.rend(), to.rbegin()).first;
+    return {static_cast<std::size_t>(first - from.begin()), static_cast<std::size_t>(from.rend() - last)};
+}
 
-    const auto [first, last] = differingRange(fd, bytes);
-    fd.writeAllAt(bytes.subspan(first, last - first), static_cast<off_t>(first));
-    check(::fsync(fd.get()) == 0);
-    check(::fstat(fd.get(), &info) == 0);
-    fd.close();
+// True when `fd` holds `bytes` at `offset`.
+bool holdsAt(const FileDescriptor& fd, std::span<const std::uint8_t> bytes, std::size_t offset)
+{
+    std::vector<std::uint8_t> chunk(std::min(kCompareChunk, bytes.size()));
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t got = fd.readSomeAt(chunk.data(), std::min(chunk.size(), bytes.size() - at), static_cast<off_t>(offset + at));
+        if (got == 0 || !std::equal(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got), bytes.begin() + static_cast<std::ptrdiff_t>(at))) {
+            return false;
+        }
+        at += got;
+    }
+    return true;
+}
+
+// Where the exchange would change what the file is (`why`): the span from
+// the first to the last byte that differs is written into the file itself
+// and synced. The file keeps its size and every byte outside that span. The
+// span runs between the bytes it held when read and the new ones, and is
+// written only while it still holds those: another program's write elsewhere
+// in the file stays, and one there stops the save. A file agreed to be
+// written over as it is now, or not read first, is compared as it is now.
+FileIdentity writeInPlace(const std::filesystem::path& file, Target& target, std::span<const std::uint8_t> bytes,
+                          const ExpectedFile& expected, const std::string& why)
+{
+    if (target.writeError != 0) throw SystemCallFailed{target.writeError};
+    const auto size = static_cast<std::uintmax_t>(target.checked.st_size);
+    if (size != bytes.size()) {
+        throw FileError("write", file,
+                        "It " + why + ", so it can only be written in place, which keeps its size; it holds " +
+                            std::to_string(size) + " bytes and the new content " + std::to_string(bytes.size()) +
+                            ", so nothing was written");
+    }
+    // Looked at once more, as close before the write as it goes.
+    struct stat now {};
+    check(::fstat(target.fd.get(), &now) == 0);
+    if (!untouched(now, target.checked)) throw FileError("write", file, kChangedDuring);
+    std::pair<std::size_t, std::size_t> span;
+    if (const auto& content = expected.content()) {
+        if (content->size() != bytes.size()) throw FileError("write", file, kChanged);
+        span = differingRange(*content, bytes);
+        if (!holdsAt(target.fd, content->subspan(span.first, span.second - span.first), span.first)) {
+            throw FileError("write", file, kChanged);
+        }
+    } else {
+        span = differingRange(target.fd, bytes);
+    }
+    const auto [first, last] = span;
+    target.fd.writeAllAt(bytes.subspan(first, last - first), static_cast<off_t>(first));
+    check(::fsync(target.fd.get()) == 0);
+    struct stat info {};
+    check(::fstat(target.fd.get(), &info) == 0);
+    target.fd.close();
     return identityOf(info);
 }
 
 } // namespace
 
 FileIdentity saveFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
-                      const std::optional<FileIdentity>& opened)
+                      const ExpectedFile& expected)
 {
     ignoreFileSizeSignal();
     try {
@@ -434,7 +659,7 @@ FileIdentity saveFile(const std::filesystem::path& file, std::span<const std::ui
         const Place place = placeOf(end);
         const auto folderDevice = static_cast<std::uint64_t>(place.folderInfo.st_dev);
         const auto folderInode = static_cast<std::uint64_t>(place.folderInfo.st_ino);
-        if (opened) {
+        if (const auto& opened = expected.identity()) {
             // The links end elsewhere than at the open: a swapped link.
             if (end != opened->place) throw FileError("write", file, kTakenName);
             // A folder link re-pointed since: the file opened is not there.
@@ -443,17 +668,16 @@ FileIdentity saveFile(const std::filesystem::path& file, std::span<const std::ui
             }
         }
         removeStaleTemporaries(place);
-        const auto entry = entryAt(place);
-        requireOpenedFile(file, entry, opened);
+        Target target = lockTarget(file, place, expected);
         FileIdentity saved;
         // Another name of the same file would keep the old content after a rename.
-        if (entry && entry->st_nlink > 1) {
-            saved = writeInPlace(file, place, *entry, bytes);
+        if (target.fd.valid() && target.checked.st_nlink > 1) {
+            saved = writeInPlace(file, target, bytes, expected, kOtherLinks);
         } else {
             try {
-                saved = replaceWhole(file, place, entry, bytes);
-            } catch (const RenameWouldChangeTheFile&) {
-                saved = writeInPlace(file, place, *entry, bytes);
+                saved = replaceWhole(file, place, target, bytes);
+            } catch (const RenameWouldChangeTheFile& reason) {
+                saved = writeInPlace(file, target, bytes, expected, reason.why);
             }
         }
         saved.place = end;

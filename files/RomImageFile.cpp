@@ -13,10 +13,9 @@ FileIdentity loadImage(RomImage& image, const std::filesystem::path& file)
     return loaded.identity;
 }
 
-FileIdentity saveImage(const RomImage& image, const std::filesystem::path& file,
-                       const std::optional<FileIdentity>& opened)
+FileIdentity saveImage(const RomImage& image, const std::filesystem::path& file, const ExpectedFile& expected)
 {
-    return saveFile(file, image.bytes(), opened);
+    return saveFile(file, image.bytes(), expected);
 }
 
 } // namespace rom

@@ -2,6 +2,7 @@
 
 #include "core/RomImage.h"
 #include "files/FileIdentity.h"
+#include "files/FileSave.h"
 
 #include <filesystem>
 #include <optional>
@@ -15,12 +16,12 @@ namespace rom {
 // image exactly as it was.
 FileIdentity loadImage(RomImage& image, const std::filesystem::path& file);
 
-// Writes the whole image to `file`, the file that was opened as `opened`
-// (none: whatever the name leads to), and tells what the name leads to
-// afterwards. See saveFile for how: by default a new file exchanged with the
-// old one, keeping its owner, group, bits, extended attributes and ACL; in
-// place where the exchange would change what the file is. Throws FileError.
-FileIdentity saveImage(const RomImage& image, const std::filesystem::path& file,
-                       const std::optional<FileIdentity>& opened = std::nullopt);
+// Writes the whole image to `file`, where the save expects to find
+// `expected` (by default nothing: whatever the name leads to), and tells
+// what the name leads to afterwards. See saveFile for how: by default a new
+// file exchanged with the old one, keeping its owner, group, bits, extended
+// attributes and ACL; in place where the exchange would change what the
+// file is. Throws FileError.
+FileIdentity saveImage(const RomImage& image, const std::filesystem::path& file, const ExpectedFile& expected = {});
 
 } // namespace rom

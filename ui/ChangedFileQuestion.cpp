@@ -18,7 +18,8 @@ const QString kReplaced =
 
 } // namespace
 
-bool mayOverwrite(QWidget* parent, const std::filesystem::path& file, std::optional<rom::FileIdentity>& opened)
+bool mayOverwrite(QWidget* parent, const std::filesystem::path& file, std::optional<rom::FileIdentity>& opened,
+                  bool& agreed)
 {
     if (!opened) return true;
     rom::FileIdentity now;
@@ -26,9 +27,11 @@ bool mayOverwrite(QWidget* parent, const std::filesystem::path& file, std::optio
     // Anything else the save itself writes, creates or refuses, saying why.
     if (onDisk != rom::OnDisk::Changed && onDisk != rom::OnDisk::Replaced) return true;
     const QString name = QDir::toNativeSeparators(QFile::decodeName(file.c_str()));
-    if (onDisk == rom::OnDisk::Changed) return prompts().question(parent, kChangedCaption, kChanged.arg(name));
-    if (!prompts().question(parent, kReplacedCaption, kReplaced.arg(name))) return false;
+    const bool yes = onDisk == rom::OnDisk::Changed ? prompts().question(parent, kChangedCaption, kChanged.arg(name))
+                                                    : prompts().question(parent, kReplacedCaption, kReplaced.arg(name));
+    if (!yes) return false;
     opened = now;
+    agreed = true;
     return true;
 }
 

@@ -239,6 +239,8 @@ void TfrmMain::openRom(const std::filesystem::path& file)
 
     state_.saveTarget = file;
     state_.targetIdentity = identity;
+    state_.targetContent.reset();
+    state_.overwriteAgreed = false;
     state_.release = nullptr;
     state_.image = std::move(loaded);
     const rom::Release* release = rom::identifyRelease(*state_.image);
@@ -312,10 +314,20 @@ void TfrmMain::mnuSaveClick()
         return;
     }
     const int row = form->lstLocation->currentRow();
+    // The file's bytes as last read or saved, before the image leaves them:
+    // a save in place writes only where the image differs from them.
+    if (!state_.targetContent) state_.targetContent.emplace(state_.image->bytes().begin(), state_.image->bytes().end());
     edit.apply(*state_.image);
-    if (!ui::mayOverwrite(this, state_.saveTarget, state_.targetIdentity)) return;
+    if (!ui::mayOverwrite(this, state_.saveTarget, state_.targetIdentity, state_.overwriteAgreed)) return;
+    rom::ExpectedFile expected;
+    if (state_.targetIdentity) {
+        expected = state_.overwriteAgreed ? rom::ExpectedFile::asFound(*state_.targetIdentity)
+                                          : rom::ExpectedFile::asRead(*state_.targetIdentity, *state_.targetContent);
+    }
     // Written before it is reported, so a failed write never shows as saved.
-    state_.targetIdentity = rom::saveImage(*state_.image, state_.saveTarget, state_.targetIdentity);
+    state_.targetIdentity = rom::saveImage(*state_.image, state_.saveTarget, expected);
+    state_.targetContent.reset();
+    state_.overwriteAgreed = false;
     ui::prompts().information(this, QStringLiteral("Information"), kSaved);
     selectLocationRow(row);
     lstLocationClick();

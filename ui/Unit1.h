@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -28,6 +29,12 @@ struct EditorState {
     rom::TradeView shown;                // the trade as last shown, so a save writes only what changed since
     std::filesystem::path saveTarget;    // the file of the last open that chose one
     std::optional<rom::FileIdentity> targetIdentity; // what saveTarget led to when last read or saved
+    // What saveTarget held then, kept once the image holds edits not saved
+    // yet; none while the image holds just that.
+    std::optional<std::vector<std::uint8_t>> targetContent;
+    // The user agreed to write over saveTarget as another program left it
+    // (targetIdentity), whatever it holds.
+    bool overwriteAgreed = false;
 };
 
 // The main window: the trade locations, the two species lists and the

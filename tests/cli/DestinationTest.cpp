@@ -243,6 +243,8 @@ TEST(Destination, aFileMarkedReadOnlyIsRefusedUnlessAllowed)
         fs::permissions(setup.rom, readOnly);
         fs::permissions(setup.folder / "out.gb", readOnly);
         fs::permissions(setup.folder / "locked", readOnly | fs::perms::owner_exec);
+        // The ROM as read now: its links and bits, set above, changed its change time.
+        setup.opened = rom::loadFile(setup.rom).identity;
         const cli::Destination destination = c.destination(setup.folder);
         const auto before = contents(setup.folder);
         const std::string name = (setup.folder / c.refused).string();

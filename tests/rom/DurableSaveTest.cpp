@@ -230,6 +230,21 @@ TEST(DurableSave, TheTemporaryFileOfARunningSaveIsLeftAlone)
     ::close(held);
 }
 
+// A save's temporary file has one name: a file named like a stale one that
+// has a second name is some other program's, and stays.
+TEST(DurableSave, AFileNamedLikeAStaleTemporaryFileWithASecondNameStays)
+{
+    TempFolder folder;
+    const auto target = folder / "red.gb";
+    writeFile(target, makeBytes('R', 4096));
+    writeFile(folder / ".red.gb.kelvane-Lnk123", {5});
+    std::filesystem::create_hard_link(folder / ".red.gb.kelvane-Lnk123", folder / "kept.gb");
+
+    rom::saveImage(makeImage('B', 4096), target);
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{".red.gb.kelvane-Lnk123", "kept.gb", "red.gb"}));
+    EXPECT_EQ(readFile(folder / "kept.gb"), std::vector<std::uint8_t>{5});
+}
+
 // A file-size limit (ulimit -f) stops the save with an ordinary error, not
 // with SIGXFSZ, which would kill the program and the user's edits. The
 // child starts with the signal's default action, as a program does.
@@ -292,6 +307,15 @@ std::size_t find(const std::vector<std::string>& lines, const std::string& patte
     return lines.size();
 }
 
+// True when the folder's file system makes unnamed files (O_TMPFILE).
+bool takesUnnamedFiles(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 std::string dump(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -332,6 +356,11 @@ TEST(DurableSave, TheTemporaryFileIsSyncedBeforeTheExchangeAndTheFolderAfter)
     ASSERT_LT(temporaryOpen, lines->size());
     const bool unnamed = match.str().find("O_TMPFILE") != std::string::npos;
     const std::string temporaryFd = match[2];
+    // Where it can, the save makes its file unnamed: a named one is left
+    // behind by a kill at any moment until the exchange.
+    if (takesUnnamedFiles(folder.path())) {
+        EXPECT_TRUE(unnamed) << "the unnamed temporary file was not made";
+    }
 
     const std::size_t firstWrite = find(*lines, "(^|\\s)write\\(" + temporaryFd + ", ", temporaryOpen);
     const std::size_t sync = find(*lines, "fsync\\(" + temporaryFd + "\\)", temporaryOpen);

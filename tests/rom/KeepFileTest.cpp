@@ -46,9 +46,13 @@ void setOwner(const fs::path& file, uid_t owner, gid_t group)
 // Saves `file` with the byte at kEdited changed, as the saver: through
 // setpriv (as kSaver, with `sharedGroup` among its groups when asked) when
 // running as root, otherwise as ourselves.
-testchild::Ending saveAsSaver(const fs::path& file, std::uint8_t value, bool inSharedGroup)
+// With `source`, the bytes of `source` so edited are saved over whatever
+// `file` is, as a file named by --output is written.
+testchild::Ending saveAsSaver(const fs::path& file, std::uint8_t value, bool inSharedGroup,
+                              const std::optional<fs::path>& source = std::nullopt)
 {
     std::vector<std::string> argv{KELVANE_SAVE_ONCE, file.string(), std::to_string(kEdited), std::to_string(value)};
+    if (source) argv.push_back(source->string());
     if (runningAsRoot()) {
         const std::vector<std::string> setpriv{
             "setpriv", "--reuid=" + std::to_string(kSaver), "--regid=" + std::to_string(kSaversGroup),
@@ -176,20 +180,96 @@ TEST(KeepFile, AnInPlaceSaveOfAFileWhoseSizeChangedWritesNothing)
     fs::create_hard_link(file, folder / "other.gb");
     rom::RomImage image;
     const auto opened = rom::loadImage(image, file);
+    const Bytes read(image.bytes().begin(), image.bytes().end());
     image.writeByte(kEdited, 0xAA);
     const Bytes cut = makeBytes('R', 1024);
     writeFile(file, cut);
 
     try {
-        rom::saveImage(image, file, opened);
+        rom::saveImage(image, file, rom::ExpectedFile::asRead(opened, read));
         ADD_FAILURE() << "the save went ahead";
     } catch (const rom::FileError& error) {
-        EXPECT_EQ(error.reason(),
-                  "Its size changed since it was opened, and it can only be written in place, which keeps its size");
+        EXPECT_EQ(error.reason(), "It was changed by another program since it was opened, so nothing was written");
     }
     EXPECT_EQ(readFile(file), cut);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
 }
+
+namespace {
+
+struct InPlaceOnly {
+    const char* name;
+    bool needsRoot;
+    bool inSharedGroup;
+    // Makes `place` and `place`/rom.gb, of 1024 bytes.
+    void (*make)(const fs::path& place, uid_t saver, gid_t saversGroup);
+    std::string why;
+};
+
+const InPlaceOnly kInPlaceOnly[] = {
+    {"other_hard_links", false, false,
+     [](const fs::path& place, uid_t saver, gid_t group) {
+         fs::create_directory(place);
+         writeFile(place / "rom.gb", makeBytes('R', 1024));
+         fs::create_hard_link(place / "rom.gb", place / "other name.gb");
+         setOwner(place / "rom.gb", saver, group);
+         setOwner(place, saver, group);
+     },
+     "It has other hard links"},
+    {"another_owner", true, true,
+     [](const fs::path& place, uid_t saver, gid_t group) {
+         fs::create_directory(place);
+         writeFile(place / "rom.gb", makeBytes('R', 1024));
+         setOwner(place / "rom.gb", 0, kSharedGroup);
+         ::chmod((place / "rom.gb").c_str(), 0664);
+         setOwner(place, saver, group);
+     },
+     "It belongs to another owner"},
+};
+
+void PrintTo(const InPlaceOnly& layout, std::ostream* out) { *out << layout.name; }
+
+class InPlaceOnlyOfAnotherSize : public testing::TestWithParam<InPlaceOnly> {};
+
+} // namespace
+
+// A file named only as a destination (--output, --patch) is written over
+// whatever it holds; one that can only be written in place, which keeps its
+// size, and is of another size is refused with the true reason and both
+// sizes, and left as it was.
+TEST_P(InPlaceOnlyOfAnotherSize, IsRefusedSayingWhyAndBothSizes)
+{
+    const InPlaceOnly& layout = GetParam();
+    if (layout.needsRoot && !runningAsRoot()) GTEST_SKIP() << "only root can make a file of another owner";
+    const uid_t saver = runningAsRoot() ? kSaver : ::geteuid();
+    const gid_t saversGroup = runningAsRoot() ? kSaversGroup : ::getegid();
+
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0755); // the saver must reach the place and the source
+    const fs::path place = folder / "place";
+    layout.make(place, saver, saversGroup);
+    const fs::path source = folder / "source.gb";
+    writeFile(source, makeBytes('B', 64 * 1024));
+    ::chmod(source.c_str(), 0644);
+    const fs::path file = place / "rom.gb";
+    const Bytes before = readFile(file);
+
+    const auto ending = saveAsSaver(file, 0xAA, layout.inSharedGroup, source);
+    ASSERT_FALSE(ending.timedOut);
+    if (ending.exitCode == 127) GTEST_SKIP() << "cannot run the save as another user: " << ending.output;
+    EXPECT_EQ(ending.exitCode, 1);
+    const std::string reason = layout.why +
+                               ", so it can only be written in place, which keeps its size; it holds 1024 bytes and "
+                               "the new content 65536, so nothing was written";
+    EXPECT_NE(ending.output.find(reason), std::string::npos) << ending.output;
+    EXPECT_EQ(readFile(file), before);
+    for (const auto& entry : fs::directory_iterator(place)) {
+        EXPECT_EQ(statOf(entry.path()).st_ino, statOf(file).st_ino) << "left behind: " << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, InPlaceOnlyOfAnotherSize, testing::ValuesIn(kInPlaceOnly),
+                         [](const testing::TestParamInfo<InPlaceOnly>& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -246,8 +326,9 @@ TEST(KeepFile, ExtendedAttributesAndTheAclAreKept)
 
     rom::RomImage image;
     const auto opened = rom::loadImage(image, file);
+    const Bytes read(image.bytes().begin(), image.bytes().end());
     image.writeByte(kEdited, 0xAA);
-    rom::saveImage(image, file, opened);
+    rom::saveImage(image, file, rom::ExpectedFile::asRead(opened, read));
 
     const struct stat is = statOf(file);
     EXPECT_NE(is.st_ino, was.st_ino) << "replaced by a rename";
@@ -256,4 +337,35 @@ TEST(KeepFile, ExtendedAttributesAndTheAclAreKept)
     EXPECT_EQ(attributeOf(file, "user.kelvane.note"), comment);
     EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), aclAsStored);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+// A folder's default ACL gives every new file in it an ACL of its own, the
+// save's temporary file too; the saved file must not keep one the file it
+// replaced had not.
+TEST(KeepFile, AFolderDefaultAclDoesNotReachTheSavedFile)
+{
+    TempFolder folder;
+    const auto file = folder / "rom.gb";
+    writeFile(file, makeBytes('R', 64 * 1024));
+    ::chmod(file.c_str(), 0644);
+    const std::string acl = aclGivingNobodyWrite();
+    if (::setxattr(folder.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+        if (errno == ENOTSUP) GTEST_SKIP() << "this file system refuses ACLs";
+        FAIL() << "could not set the folder's default ACL: " << std::strerror(errno);
+    }
+    const std::string none = "(none: " + std::string(std::strerror(ENODATA)) + ")";
+    ASSERT_EQ(attributeOf(file, "system.posix_acl_access"), none);
+    const struct stat was = statOf(file);
+
+    rom::RomImage image;
+    const auto opened = rom::loadImage(image, file);
+    const Bytes read(image.bytes().begin(), image.bytes().end());
+    image.writeByte(kEdited, 0xAA);
+    rom::saveImage(image, file, rom::ExpectedFile::asRead(opened, read));
+
+    const struct stat is = statOf(file);
+    EXPECT_NE(is.st_ino, was.st_ino) << "replaced by a rename";
+    EXPECT_EQ(readFile(file)[kEdited], 0xAA);
+    EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), none);
+    EXPECT_EQ(is.st_mode, was.st_mode);
 }

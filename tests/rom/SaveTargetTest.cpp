@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <fcntl.h>
@@ -67,6 +68,8 @@ struct OpenedRom {
         image.writeByte(kEdited, static_cast<std::uint8_t>(before[kEdited] ^ 0xFF));
     }
     Bytes after() const { return {image.bytes().begin(), image.bytes().end()}; }
+    // The save expects the file as it was read.
+    rom::ExpectedFile asRead() const { return rom::ExpectedFile::asRead(identity, before); }
 };
 
 // Sets a modification time that no write of this test can produce by chance.
@@ -139,7 +142,7 @@ TEST_P(SwappedName, IsNotWrittenAndNothingIsLeftBehind)
     const auto before = snapshot(folder.path());
 
     try {
-        rom::saveImage(rom.image, folder / "rom.gb", rom.identity);
+        rom::saveImage(rom.image, folder / "rom.gb", rom.asRead());
         ADD_FAILURE() << "the save went ahead";
     } catch (const rom::FileError& error) {
         EXPECT_EQ(error.file(), folder / "rom.gb");
@@ -196,7 +199,7 @@ TEST(SaveTarget, AFileDeletedSinceTheOpenIsCreatedBehindItsLinks)
         TempFolder folder;
         OpenedRom rom(folder / "rom.gb");
         fs::remove(folder / "rom.gb");
-        rom::saveImage(rom.image, folder / "rom.gb", rom.identity);
+        rom::saveImage(rom.image, folder / "rom.gb", rom.asRead());
         EXPECT_EQ(readFile(folder / "rom.gb"), rom.after());
     }
     {
@@ -206,7 +209,7 @@ TEST(SaveTarget, AFileDeletedSinceTheOpenIsCreatedBehindItsLinks)
         OpenedRom rom(folder / "a.gb");
         fs::remove(folder / "roms" / "c.gb");
 
-        rom::saveImage(rom.image, folder / "a.gb", rom.identity);
+        rom::saveImage(rom.image, folder / "a.gb", rom.asRead());
         EXPECT_EQ(fs::read_symlink(folder / "a.gb"), "links/b.gb");
         EXPECT_EQ(fs::read_symlink(folder / "links" / "b.gb"), "../roms/c.gb");
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "roms" / "c.gb")));
@@ -220,7 +223,7 @@ TEST(SaveTarget, AChainOfLinksKeepsItsLinksAndItsFileIsReplaced)
     makeTwoLinkChain(folder);
     OpenedRom rom(folder / "a.gb");
 
-    const auto identity = rom::saveImage(rom.image, folder / "a.gb", rom.identity);
+    const auto identity = rom::saveImage(rom.image, folder / "a.gb", rom.asRead());
     EXPECT_EQ(fs::read_symlink(folder / "a.gb"), "links/b.gb");
     EXPECT_EQ(fs::read_symlink(folder / "links" / "b.gb"), "../roms/c.gb");
     EXPECT_EQ(readFile(folder / "roms" / "c.gb"), rom.after());
@@ -250,7 +253,7 @@ TEST(SaveTarget, NamesOfTheLongestLengthSave)
         ASSERT_EQ(name.size(), 255u);
         TempFolder folder;
         OpenedRom rom(folder / name);
-        rom::saveImage(rom.image, folder / name, rom.identity);
+        rom::saveImage(rom.image, folder / name, rom.asRead());
         EXPECT_EQ(readFile(folder / name), rom.after());
         EXPECT_EQ(snapshot(folder.path()).size(), 1u);
     }
@@ -275,7 +278,7 @@ TEST(SaveTarget, AFolderLinkRePointedSinceTheOpenIsNotWritten)
         const auto before = snapshot(folder.path());
 
         try {
-            rom::saveImage(rom.image, folder / "link" / "rom.gb", rom.identity);
+            rom::saveImage(rom.image, folder / "link" / "rom.gb", rom.asRead());
             ADD_FAILURE() << "the save went ahead";
         } catch (const rom::FileError& error) {
             EXPECT_EQ(error.reason(), "Its name now leads to another folder than when it was opened, so nothing was written");
@@ -296,7 +299,7 @@ TEST(SaveTarget, TellsALinkSwappedInFromAFileRenamedOverIt)
     EXPECT_EQ(rom::compareWithOpened(file, rom.identity, &now), rom::OnDisk::Replaced);
     EXPECT_FALSE(now.sameFileAs(rom.identity));
     // The new file, saved over as that file: its name and its links stay.
-    const auto saved = rom::saveImage(rom.image, file, now);
+    const auto saved = rom::saveImage(rom.image, file, rom::ExpectedFile::asFound(now));
     EXPECT_EQ(readFile(file), rom.after());
     EXPECT_EQ(rom::compareWithOpened(file, saved), rom::OnDisk::Unchanged);
 
@@ -337,7 +340,7 @@ TEST(SaveTarget, AChainOfFortyLinksSavesThrough)
         fs::create_symlink(target, folder / ("l" + std::to_string(link)));
     }
     OpenedRom rom(folder / "l0");
-    rom::saveImage(rom.image, folder / "l0", rom.identity);
+    rom::saveImage(rom.image, folder / "l0", rom.asRead());
     EXPECT_EQ(readFile(folder / "rom.gb"), rom.after());
     for (int link = 0; link < kLinks; ++link) EXPECT_TRUE(fs::is_symlink(folder / ("l" + std::to_string(link))));
 }
@@ -345,7 +348,9 @@ TEST(SaveTarget, AChainOfFortyLinksSavesThrough)
 // Another program swaps the opened file's name with a second file's again
 // and again (renameat2 RENAME_EXCHANGE), for a bounded time, while the file
 // is saved over and over. A save replaces the opened file or nothing: the
-// second file's content is never lost.
+// second file's content is never lost, and never left under a temporary
+// name. A swap changes the file's change time, so a refused save opens the
+// ROM again, as a user would, before the next.
 TEST(SaveTarget, ASwapRacingTheSaveNeverReplacesAnotherFile)
 {
     TempFolder folder;
@@ -359,40 +364,65 @@ TEST(SaveTarget, ASwapRacingTheSaveNeverReplacesAnotherFile)
     std::atomic<int> swaps = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     std::thread swapper([&] {
-        // At uneven moments, so that the swaps fall everywhere in the save.
+        // At uneven moments, so that the swaps fall everywhere in the save;
+        // now and then a rest, in which a save can go through.
         std::mt19937 random(20261215);
         std::uniform_int_distribution<int> pause(0, 200);
-        while (!stop && std::chrono::steady_clock::now() < deadline) {
+        for (int swap = 1; !stop && std::chrono::steady_clock::now() < deadline; ++swap) {
             if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
-            std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+            const bool rest = swap % 64 == 0;
+            std::this_thread::sleep_for(rest ? std::chrono::microseconds(20'000) : std::chrono::microseconds(pause(random)));
         }
     });
     int saved = 0;
     int refused = 0;
     rom::FileIdentity opened = rom.identity;
+    Bytes read = rom.before;
+    std::set<std::string> reported; // temporary names a refusal said it left a file under
     for (int save = 0; std::chrono::steady_clock::now() < deadline; ++save) {
         rom.image.writeByte(kEdited, static_cast<std::uint8_t>(save));
         try {
-            opened = rom::saveImage(rom.image, file, opened);
+            opened = rom::saveImage(rom.image, file, rom::ExpectedFile::asRead(opened, read));
+            read = rom.after();
             ++saved;
         } catch (const rom::FileError& error) {
             ++refused;
-            EXPECT_TRUE(error.reason().starts_with("Another file")) << error.reason();
-            std::this_thread::sleep_for(std::chrono::microseconds(100)); // until the next swap
+            const std::string& reason = error.reason();
+            EXPECT_TRUE(reason.starts_with("Another file") || reason.starts_with("It was changed by another program") ||
+                        reason.starts_with("Another program moved files"))
+                << reason;
+            if (const auto at = reason.find(" is named "); at != std::string::npos) reported.insert(reason.substr(at + 10));
+            try {
+                RomImage again;
+                const auto identity = rom::loadImage(again, file);
+                const Bytes bytes(again.bytes().begin(), again.bytes().end());
+                if (bytes != kept) {
+                    opened = identity;
+                    read = bytes;
+                }
+            } catch (const rom::FileError&) {
+                // Swapped while it was read: the next round opens it again.
+            }
         }
     }
     stop = true;
     swapper.join();
     std::printf("%d swaps; %d saves went ahead, %d were refused\n", swaps.load(), saved, refused);
 
-    // Two files: the second file's content, and a ROM (as opened or as saved).
+    // The second file's content once, and otherwise a ROM (as opened or as
+    // saved): two names, and a ROM under a temporary name a refusal named.
     const auto entries = snapshot(folder.path());
-    ASSERT_EQ(entries.size(), 2u);
     const std::string keptText(kept.begin(), kept.end());
     const int keptCount = static_cast<int>(std::ranges::count_if(entries, [&](const auto& e) { return e.second == keptText; }));
     EXPECT_EQ(keptCount, 1) << "the second file was replaced";
     for (const auto& [name, content] : entries) {
-        if (content == keptText) continue;
+        if (name != "rom.gb" && name != "other.gb") {
+            EXPECT_TRUE(reported.contains(name)) << name << " left behind";
+        }
+        if (content == keptText) {
+            EXPECT_TRUE(name == "rom.gb" || name == "other.gb") << "the second file left under " << name;
+            continue;
+        }
         Bytes bytes(content.begin(), content.end());
         bytes[kEdited] = rom.before[kEdited];
         EXPECT_EQ(bytes, rom.before) << name << " is no version of the ROM";

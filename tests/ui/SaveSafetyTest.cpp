@@ -74,17 +74,24 @@ private slots:
     void init() { createWindow(); }
     void cleanup() { destroyWindow(); }
 
+    // A second name makes the save write in place, over the file as it is
+    // once the user agreed.
     void aFileChangedOnDiskIsOverwrittenOnlyAfterYes_data()
     {
         QTest::addColumn<bool>("yes");
-        QTest::newRow("Yes overwrites") << true;
-        QTest::newRow("No writes nothing") << false;
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("Yes overwrites") << true << false;
+        QTest::newRow("No writes nothing") << false << false;
+        QTest::newRow("Yes overwrites in place") << true << true;
+        QTest::newRow("No writes nothing in place") << false << true;
     }
     void aFileChangedOnDiskIsOverwrittenOnlyAfterYes()
     {
         QFETCH(bool, yes);
+        QFETCH(bool, inPlace);
         const Bytes before = traderoms::makeTradeRom('R');
         const auto file = writeRom("red.gb", before);
+        if (inPlace) fs::create_hard_link(file, *folder_ / "second name.gb");
         open(file);
         const Bytes changed = writeAsAnotherProgram(file, before, 0x150);
         prompts_->questionAnswer = yes;
@@ -110,7 +117,8 @@ private slots:
             editAndSave();
             QCOMPARE(boxKinds(), (QStringList{"question", "information", "information"}));
         }
-        QCOMPARE(namesInFolder(), std::vector<std::string>{"red.gb"});
+        QCOMPARE(namesInFolder(), inPlace ? (std::vector<std::string>{"red.gb", "second name.gb"})
+                                          : std::vector<std::string>{"red.gb"});
     }
 
     // Another program saved the file its own way: a new file renamed over the
