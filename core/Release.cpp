@@ -64,9 +64,12 @@ constexpr auto kEsIt = CharacterSet::SpanishItalian;
 constexpr auto kRed = title("POKEMON RED");
 constexpr auto kBlue = title("POKEMON BLUE");
 
-// Header fields, table offsets and layouts of every official release, read
-// from byte-exact builds of the games (three European Yellow checksums are
-// not known; those titles are the games' own).
+// Header fields, table offsets and layouts of every official release. All
+// but five were read from byte-exact builds of the games' disassemblies.
+// Italian Red and Blue and the German, Spanish and Italian Yellow could not
+// be built: their table offsets and checksums come from another public
+// source and their titles from the disassemblies' sources, unchecked against
+// a build; the global checksums of those three Yellows are not known.
 constexpr std::array kReleases{
     western(English, Game::Red, overseas(kRed, 0x91E6), 0x71B7B, kEn),
     western(English, Game::Blue, overseas(kBlue, 0x9D0A), 0x71B7B, kEn),
