@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "core/Version.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -156,7 +158,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments)
     }
     if (version) {
         line.exitCode = 0;
-        line.standardOutput = "Kelvane " KELVANE_VERSION "\n";
+        line.standardOutput = std::string("Kelvane ") + kelvane::kVersion + "\n";
         return line;
     }
     if (files.size() > 1) return usageError("one ROM at a time, " + std::to_string(files.size()) + " were named.");

@@ -2,9 +2,9 @@
 // real (a stand-in xdg-open that records its arguments), a start that fails,
 // and the one diagnostic line.
 #include "ScriptedPrompts.h"
+#include "core/Version.h"
 #include "ui/BrowserLauncher.h"
 #include "ui/DetachedProcess.h"
-#include "ui/Homepage.h"
 #include "ui/Unit2.h"
 
 #include <QApplication>
@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kUrl = QString::fromUtf8(ui::kHomepageUrl);
+const QString kUrl = QString::fromUtf8(kelvane::kHomepageUrl);
 
 QStringList browserLines;
 

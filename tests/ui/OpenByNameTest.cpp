@@ -277,7 +277,7 @@ private slots:
             for (const char* mentioned : {"--help", "--version", "FILE "})
                 QVERIFY2(output.contains(QLatin1String(mentioned)), mentioned);
         } else {
-            // The version the about window shows, "Kelvane v1.0.1".
+            // The version the about window shows, "Kelvane v" and the version.
             TfrmAbout about;
             QString shown = about.findChild<QLabel*>(QStringLiteral("Label1"))->text();
             QCOMPARE(output, shown.replace(QStringLiteral(" v"), QStringLiteral(" ")) + u'\n');
