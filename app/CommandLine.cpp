@@ -23,7 +23,6 @@ constexpr std::string_view kHelp =
     "\n"
     "Options:\n"
     "  -h, --help     Displays help on commandline options.\n"
-    "  --help-all     Displays help including Qt specific options.\n"
     "  -v, --version  Displays version information.\n"
     "\n"
     "Arguments:\n"
@@ -115,7 +114,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments)
             line.qtArgumentCount = static_cast<int>(i);
             continue;
         }
-        if (argument == "--help" || argument == "--help-all") {
+        if (argument == "--help") {
             help = true;
             continue;
         }
