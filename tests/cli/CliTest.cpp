@@ -1,26 +1,19 @@
 // kelvane-trades run as a script runs it: one table of command lines against
 // synthetic images of every language, each with its exit status, standard
 // output and standard error, and what the folder holds afterwards.
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PatchAppliers.h"
 #include "tests/support/ReleaseFacts.h"
 #include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
-#include <thread>
+#include <stdexcept>
 
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -31,45 +24,17 @@ struct Ending {
     std::string out, err;
 };
 
-std::string readText(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the program with `arguments`, its standard output and error in files
-// of `folder`, its standard input `input` (none: /dev/null); waits at most
-// ten seconds, polling, then kills it.
+// Runs the program with `arguments` in `folder`, its standard input `input`
+// (none: /dev/null); waits at most ten seconds, then kills it.
 Ending runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                   const std::filesystem::path& input = "/dev/null")
 {
-    const auto out = folder / "stdout", err = folder / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{const_cast<char*>(KELVANE_TRADES)};
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int failed = posix_spawn(&child, KELVANE_TRADES, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) throw std::runtime_error("could not start " KELVANE_TRADES);
-
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            throw std::runtime_error("kelvane-trades did not end within ten seconds");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readText(out), readText(err)};
+    std::vector<std::string> argv{KELVANE_TRADES};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const auto ending =
+        testchild::runProgram(argv, {.input = input, .output = testchild::Output::Apart, .folder = folder});
+    if (ending.timedOut) throw std::runtime_error("kelvane-trades did not end within ten seconds");
+    return {ending.status(), ending.output, ending.errors};
 }
 
 // The image of a release with bytes set: (offset, value) pairs.
@@ -444,7 +409,7 @@ TEST(KelvaneTrades, commandLines)
         const testimages::TempFolder folder;
         const auto rom = folder / c.romName, modified = folder / "mod.gb", edits = folder / "edits.json";
         testimages::writeFile(rom, c.rom());
-        std::set<std::string> names{c.romName, "stdout", "stderr"};
+        std::set<std::string> names{c.romName};
         if (c.modified) {
             testimages::writeFile(modified, c.modified());
             names.insert("mod.gb");

@@ -2,7 +2,7 @@
 // once, in a child with a bound so that a load that hangs fails instead of
 // hanging the test, with a message that names the file and what it is; the
 // image keeps what it held.
-#include "ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "core/GameIdentity.h"
 #include "core/RomImage.h"
 #include "files/FileError.h"
