@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "core/Version.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -21,7 +23,6 @@ constexpr std::string_view kHelp =
     "\n"
     "Options:\n"
     "  -h, --help     Displays help on commandline options.\n"
-    "  --help-all     Displays help including Qt specific options.\n"
     "  -v, --version  Displays version information.\n"
     "\n"
     "Arguments:\n"
@@ -113,7 +114,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments)
             line.qtArgumentCount = static_cast<int>(i);
             continue;
         }
-        if (argument == "--help" || argument == "--help-all") {
+        if (argument == "--help") {
             help = true;
             continue;
         }
@@ -156,7 +157,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments)
     }
     if (version) {
         line.exitCode = 0;
-        line.standardOutput = "Kelvane " KELVANE_VERSION "\n";
+        line.standardOutput = std::string("Kelvane ") + kelvane::kVersion + "\n";
         return line;
     }
     if (files.size() > 1) return usageError("one ROM at a time, " + std::to_string(files.size()) + " were named.");

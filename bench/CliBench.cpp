@@ -2,22 +2,15 @@
 // its end, beside `cat FILE >/dev/null` on the same file: listing the trades
 // of a 1 MiB and an 8 MiB image, and changing one into a patch.
 #include "bench/RatioReport.h"
+#include "tests/support/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <system_error>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -37,21 +30,14 @@ void writeImage(const fs::path& file, std::size_t size)
 }
 
 // Runs `argv` (found on PATH) with its standard output on /dev/null and
-// waits for it; a failure ends the benchmark with an error.
+// waits for it, at most a minute; a failure ends the benchmark with an error
+// and what the program said.
 void runToEnd(benchmark::State& state, const std::vector<std::string>& argv)
 {
-    std::vector<char*> arguments;
-    for (const auto& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int failed = posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (failed || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        state.SkipWithError(("failed: " + argv[0] + " " + argv[1]).c_str());
+    const auto ending = testchild::runProgram(
+        argv, {.output = testchild::Output::Discarded, .bound = std::chrono::minutes(1)});
+    if (ending.status() != 0 || ending.timedOut) {
+        state.SkipWithError(("failed: " + argv[0] + " " + argv[1] + ": " + ending.errors).c_str());
     }
 }
 

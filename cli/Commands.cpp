@@ -11,6 +11,7 @@
 #include "core/RomImage.h"
 #include "core/SpeciesTable.h"
 #include "core/TradeListing.h"
+#include "core/Version.h"
 #include "files/FileError.h"
 #include "files/RomImageFile.h"
 
@@ -321,7 +322,7 @@ int run(std::span<const std::string> arguments, std::istream& in, std::ostream& 
         if (read.help) {
             out << helpText();
         } else if (read.version) {
-            out << kProgram << ' ' << KELVANE_VERSION << '\n';
+            out << kProgram << ' ' << kelvane::kVersion << '\n';
         } else {
             findCommand(read).run(read, in, out);
         }

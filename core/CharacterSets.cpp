@@ -46,10 +46,11 @@ constexpr CharacterTable makeLatinBase()
     return table;
 }
 
-// The English games' characters, and what the English editor always showed
-// for codes that are no name character: the names of the two rivals and of
-// the Pokémon, the layout space 0x1F, the text command 0x58 as "$", line
-// breaks and the ellipsis.
+// The English games' characters. Codes that are no name character show too,
+// so that a stored name reads whole: the codes that print the player's and
+// the rival's name as the stand-ins "HIRO" and "GARY", 0x54 as the "POKé" it
+// prints, the layout space 0x1F as a space, the text command 0x58 as "$",
+// the line-break commands as line breaks and 0x75 as the ellipsis.
 constexpr CharacterTable makeEnglishTable()
 {
     CharacterTable table = makeLatinBase();
@@ -137,8 +138,8 @@ constexpr std::array<std::pair<std::uint8_t, std::string_view>, 4> kSharedKataka
 // command; the ellipsis is not on the naming screen.
 constexpr std::array<std::uint8_t, 3> kEnglishShownOnly{0x1F, 0x58, 0x75};
 
-// What English names have always taken beyond the table: "#" for ♀, and "@",
-// which ends the name where it is typed.
+// Two typed characters an English name takes beyond the table: "#", written
+// as ♀, and "@", which ends the name where it is typed.
 constexpr std::array<std::pair<std::string_view, std::uint8_t>, 2> kEnglishTyped{{
     {"#", 0xF5}, {"@", kTerminator},
 }};

@@ -213,8 +213,12 @@ constexpr auto kRed = title("POKEMON RED");
 constexpr auto kBlue = title("POKEMON BLUE");
 
 // Header fields, table offsets, layouts and game data of every official
-// release, read from byte-exact builds of the games (three European Yellow
-// checksums are not known; those titles are the games' own).
+// release. All but five were read from byte-exact builds of the games'
+// disassemblies. Italian Red and Blue and the German, Spanish and Italian
+// Yellow could not be built: their table offsets and checksums come from
+// another public source and their titles from the disassemblies' sources,
+// unchecked against a build; the global checksums of those three Yellows are
+// not known, and where their game data lies is found in the image itself.
 constexpr std::array kReleases{
     western(English, Game::Red, overseas(kRed, 0x91E6), 0x71B7B, kEn, kEnglishRedBlueData),
     western(English, Game::Blue, overseas(kBlue, 0x9D0A), 0x71B7B, kEn, kEnglishRedBlueData),

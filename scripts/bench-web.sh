@@ -6,11 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh web browser
-# emscripten's optimizer finds its JavaScript modules there when the node on
-# PATH is not Debian's own.
-export NODE_PATH=/usr/share/nodejs
 
 cmake --preset web >/dev/null
 cmake --build --preset web --target kelvane_page make_trade_rom
-/usr/bin/python3 bench/web_bench.py --site build-web/site \
+# The python3 with Selenium that the page's tests were configured with.
+python=$(sed -n 's/^KELVANE_PYTHON:FILEPATH=//p' build-web/CMakeCache.txt)
+"${python:-python3}" bench/web_bench.py --site build-web/site \
   --make-rom build-web/tests/web/make_trade_rom.js "$@"

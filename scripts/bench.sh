@@ -7,9 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DKELVANE_BUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j2
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT

@@ -14,12 +14,11 @@ seconds=${1:-60}
 # type longer texts than the nickname box takes.
 max_len=1024
 
-# The whole tree is built with the sanitizers and libFuzzer's coverage
-# counters, which steer it; only the program itself links libFuzzer.
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DKELVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-  -DKELVANE_BUILD_FUZZ=ON -DKELVANE_BUILD_UI=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-fuzz -j2 --target kelvane_fuzz kelvane_fuzz_seeds
+# The fuzz preset builds the whole tree with clang, the sanitizers and
+# libFuzzer's coverage counters, which steer it; only the program itself
+# links libFuzzer.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 cd build-fuzz
 rm -rf seeds corpus

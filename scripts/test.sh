@@ -22,9 +22,6 @@ cmake --build --preset "$preset"
 ctest --preset "$preset" --timeout 600
 
 [ "$preset" = default ] || exit 0
-# emscripten's optimizer finds its JavaScript modules there when the node on
-# PATH is not Debian's own.
-export NODE_PATH=/usr/share/nodejs
 cmake --preset web
 cmake --build --preset web
 ctest --preset web --timeout 600

@@ -14,9 +14,6 @@ case "${1:-}" in
 esac
 
 bash scripts/install-deps.sh web
-# emscripten's optimizer finds its JavaScript modules there when the node on
-# PATH is not Debian's own.
-export NODE_PATH=/usr/share/nodejs
 
 cmake --preset web >/dev/null
 cmake --build --preset web --target kelvane_page

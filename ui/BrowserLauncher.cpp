@@ -15,13 +15,13 @@ Q_LOGGING_CATEGORY(lcBrowser, "kelvane.browser", QtWarningMsg)
 const QString kAddressMark = QStringLiteral("%s");
 
 // The desktop's own opener first, then Debian's alternatives, then two browsers.
-constexpr const char* kBrowserStarters[] = {"xdg-open", "sensible-browser", "x-www-browser", "firefox", "chromium"};
+constexpr const char* kLaunchers[] = {"xdg-open", "sensible-browser", "x-www-browser", "firefox", "chromium"};
 
 } // namespace
 
-DefaultBrowser findDefaultBrowser()
+BrowserLauncher firstLauncherOnPath()
 {
-    for (const char* name : kBrowserStarters) {
+    for (const char* name : kLaunchers) {
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!path.isEmpty()) return {path, kAddressMark};
     }
@@ -34,22 +34,22 @@ QString fillParams(QString params, const QString& url)
     return mark < 0 ? params : params.replace(mark, kAddressMark.size(), url);
 }
 
-QString browserCommandLine(const DefaultBrowser& browser, const QString& url)
+QString browserCommandLine(const BrowserLauncher& launcher, const QString& url)
 {
-    return browser.path + u' ' + fillParams(browser.params, url);
+    return launcher.path + u' ' + fillParams(launcher.params, url);
 }
 
-QStringList browserArguments(const DefaultBrowser& browser, const QString& url)
+QStringList browserArguments(const BrowserLauncher& launcher, const QString& url)
 {
-    return QProcess::splitCommand(fillParams(browser.params, url));
+    return QProcess::splitCommand(fillParams(launcher.params, url));
 }
 
 void openInBrowser(const QString& url)
 {
-    const DefaultBrowser browser = findDefaultBrowser();
-    const QString line = QStringLiteral("Path=") + browser.path + QStringLiteral(" Params=") + browser.params;
+    const BrowserLauncher launcher = firstLauncherOnPath();
+    const QString line = QStringLiteral("Path=") + launcher.path + QStringLiteral(" Params=") + launcher.params;
     qCDebug(lcBrowser).noquote() << line;
-    startDetached(browser.path, browserArguments(browser, url));
+    startDetached(launcher.path, browserArguments(launcher, url));
 }
 
 } // namespace ui

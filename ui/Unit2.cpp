@@ -1,9 +1,9 @@
 #include "ui/Unit2.h"
 
+#include "core/Version.h"
 #include "ui/BrowserLauncher.h"
 #include "ui/Credits.h"
 #include "ui/ErrorGuard.h"
-#include "ui/Homepage.h"
 #include "ui_Unit2.h"
 
 #include <QKeyEvent>
@@ -67,6 +67,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     paint(form->txtURL, QPalette::WindowText, Qt::blue);
     paint(form->Shape1, QPalette::Window, Qt::black);
 
+    form->Label1->setText(QStringLiteral("Kelvane v") + QString::fromLatin1(kelvane::kVersion));
     form->Label2->setText(QString::fromUtf8(ui::kCreditText));
     form->Label3->setText(QString::fromUtf8(kDescription));
     // The labels size themselves to their text from their top-left corner.
@@ -98,5 +99,5 @@ void TfrmAbout::btnOKClick()
 // the window stays open.
 void TfrmAbout::txtURLClick()
 {
-    ui::guarded([] { ui::openInBrowser(QString::fromUtf8(ui::kHomepageUrl)); });
+    ui::guarded([] { ui::openInBrowser(QString::fromUtf8(kelvane::kHomepageUrl)); });
 }

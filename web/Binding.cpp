@@ -8,6 +8,7 @@
 #include "core/TradeEdit.h"
 #include "core/TradeListing.h"
 #include "core/TradeRecords.h"
+#include "core/Version.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -132,6 +133,8 @@ EMSCRIPTEN_BINDINGS(kelvane)
     emscripten::class_<rom::RomImage>("RomImage").function("size", &rom::RomImage::size);
     // The largest Game Boy cartridge: the page reads no larger file.
     emscripten::constant("largestRomSize", static_cast<double>(rom::kLargestRomSize));
+    emscripten::constant("version", std::string(kelvane::kVersion));
+    emscripten::constant("homepage", std::string(kelvane::kHomepageUrl));
     emscripten::function("imageOf", &imageOf);
     emscripten::function("bytesOf", &bytesOf);
     emscripten::function("editableRelease", &editableRelease);

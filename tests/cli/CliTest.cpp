@@ -1,27 +1,22 @@
 // kelvane-trades run as a script runs it: one table of command lines against
 // synthetic images of every language, each with its exit status, standard
 // output and standard error, and what the folder holds afterwards.
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PatchAppliers.h"
 #include "tests/support/ReleaseFacts.h"
 #include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
-#include <thread>
+#include <stdexcept>
 
-#include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace {
 
@@ -32,65 +27,39 @@ struct Ending {
     std::string out, err;
 };
 
-std::string readText(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // How the program is started besides its arguments.
 struct Setting {
     std::filesystem::path input = "/dev/null";
-    std::filesystem::path output = {};         // none: the file "stdout" of the folder
-    std::filesystem::path workingFolder = {};  // none: the tests'
+    std::filesystem::path output = {};         // a standard output of the test's choosing (/dev/full), not read back
+    std::filesystem::path workingFolder = {};  // none: the case's folder
     std::filesystem::path descriptor3 = {};    // a file open for reading as descriptor 3
     int fileSizeLimit = 0;                     // in 512-byte blocks, as sh's ulimit -f counts; 0: none
 };
 
-// Runs the program with `arguments`, its standard output and error in files
-// of `folder`, as `setting` says; waits at most ten seconds, polling, then
-// kills it.
+// Runs the program with `arguments` in `folder`, as `setting` says; waits at
+// most ten seconds, then kills it.
 Ending runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                   const Setting& setting = {})
 {
-    const auto out = setting.output.empty() ? folder / "stdout" : setting.output, err = folder / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, setting.input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (!setting.descriptor3.empty()) posix_spawn_file_actions_addopen(&actions, 3, setting.descriptor3.c_str(), O_RDONLY, 0);
-    if (!setting.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setting.workingFolder.c_str());
     // A file-size limit is set by the shell, which then becomes the program.
-    std::vector<std::string> words;
+    std::vector<std::string> argv;
     if (setting.fileSizeLimit > 0) {
-        words = {"/bin/sh", "-c", "ulimit -f " + std::to_string(setting.fileSizeLimit) + " && exec \"$0\" \"$@\""};
+        argv = {"/bin/sh", "-c", "ulimit -f " + std::to_string(setting.fileSizeLimit) + " && exec \"$0\" \"$@\""};
     }
-    words.push_back(KELVANE_TRADES);
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) throw std::runtime_error(std::string("could not start ") + argv[0]);
-
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            throw std::runtime_error("kelvane-trades did not end within ten seconds");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    argv.push_back(KELVANE_TRADES);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    testchild::Run how{.input = setting.input,
+                       .output = testchild::Output::Apart,
+                       .folder = setting.workingFolder.empty() ? folder : setting.workingFolder};
+    if (!setting.output.empty() || !setting.descriptor3.empty()) {
+        how.beforeExec = [&setting] {
+            if (!setting.output.empty()) ::dup2(::open(setting.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            if (!setting.descriptor3.empty()) ::dup2(::open(setting.descriptor3.c_str(), O_RDONLY), 3);
+        };
     }
-    // A standard output of the test's choosing (/dev/full) is not read back.
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-            setting.output.empty() ? readText(out) : "", readText(err)};
+    const auto ending = testchild::runProgram(argv, how);
+    if (ending.timedOut) throw std::runtime_error("kelvane-trades did not end within ten seconds");
+    return {ending.status(), ending.output, ending.errors};
 }
 
 // The image of a release with bytes set: (offset, value) pairs.
@@ -522,7 +491,7 @@ TEST(KelvaneTrades, commandLines)
         const testimages::TempFolder folder;
         const auto rom = folder / c.romName, modified = folder / "mod.gb", edits = folder / "edits.json";
         testimages::writeFile(rom, c.rom());
-        std::set<std::string> names{c.romName, "stdout", "stderr"};
+        std::set<std::string> names{c.romName};
         if (c.modified) {
             testimages::writeFile(modified, c.modified());
             names.insert("mod.gb");

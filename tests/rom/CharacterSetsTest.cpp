@@ -76,9 +76,10 @@ Expected english()
     Expected set = latinBase();
     set.run(0xBA, "\u00e9").words(0xBB, {"'d", "'l", "'s", "'t", "'v"}).words(0xE4, {"'r", "'m"});
     set.run(0xF0, "$");
-    // What the English editor has always shown: the layout space, line
-    // breaks, the rivals' and the Pokémon's names, the text command 0x58,
-    // the ellipsis. None of them is written for a typed character.
+    // Codes that are no name character, shown so that a stored name reads
+    // whole: the layout space, line breaks, the player's and the rival's
+    // stand-in names, "POKé", the text command 0x58, the ellipsis. None of
+    // them is written for a typed character.
     set.run(0x1F, " ", false).words(0x4F, {"\r\n"}).words(0x51, {"\r\n\r\n", "HIRO", "GARY", "POK\u00e9", "\r\n"});
     set.run(0x58, "$", false).run(0x75, "\u2026", false);
     set.typedAlso = {{"#", 0xF5}, {"@", 0x50}};

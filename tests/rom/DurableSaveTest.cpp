@@ -1,7 +1,7 @@
-#include "ChildProcess.h"
 #include "core/RomImage.h"
 #include "files/FileError.h"
 #include "files/RomImageFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
@@ -255,11 +255,12 @@ TEST(DurableSave, AFileSizeLimitFailsTheSaveWithoutKillingTheProgram)
     const auto original = makeBytes('R');
     writeFile(file, original);
 
-    const auto ending = testchild::runProgram({KELVANE_SAVE_ONCE, file.string(), "0x200", "0xAA"}, [] {
-        std::signal(SIGXFSZ, SIG_DFL);
-        const rlimit limit{kOneMiB / 2, kOneMiB / 2};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
+    const auto ending = testchild::runProgram({KELVANE_SAVE_ONCE, file.string(), "0x200", "0xAA"},
+                                              {.beforeExec = [] {
+                                                  std::signal(SIGXFSZ, SIG_DFL);
+                                                  const rlimit limit{kOneMiB / 2, kOneMiB / 2};
+                                                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                                              }});
     ASSERT_FALSE(ending.timedOut);
     EXPECT_EQ(ending.signal, 0) << "killed by signal " << ending.signal;
     EXPECT_EQ(ending.exitCode, 1);
@@ -281,7 +282,7 @@ std::optional<std::vector<std::string>> traceOneSave(const std::filesystem::path
          "trace=openat,write,pwrite64,fsync,fdatasync,close,rename,renameat,renameat2,umask,linkat,unlinkat", KELVANE_SAVE_ONCE,
          file.string(), "0x200", "0xAA"},
         // LeakSanitizer's check at exit cannot run under a tracer.
-        [] { ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1); }, std::chrono::seconds(60));
+        {.beforeExec = [] { ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1); }, .bound = std::chrono::seconds(60)});
     if (ending.exitCode != 0) {
         why = ending.exitCode == 127 ? "strace is not installed" : "strace cannot trace here: " + ending.output;
         return std::nullopt;

@@ -2,12 +2,12 @@
 // once, in a child with a bound so that a load that hangs fails instead of
 // hanging the test, with a message that names the file and what it is; the
 // image keeps what it held.
-#include "ChildProcess.h"
 #include "core/GameIdentity.h"
 #include "core/RomImage.h"
 #include "files/FileError.h"
 #include "files/FileLoad.h"
 #include "files/RomImageFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // hard links, writing in place where a rename could not keep them. Each save
 // runs in kelvane_save_once; as root, as an unprivileged user through setpriv,
 // since root may do what the user could not.
-#include "ChildProcess.h"
 #include "core/RomImage.h"
 #include "files/FileError.h"
 #include "files/RomImageFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // write or rename at an exact point of a save (the save runs in a child that
 // the test traces and stops at its system calls). A save writes its edit or
 // nothing, and never undoes what the other wrote.
-#include "ChildProcess.h"
 #include "core/RomImage.h"
 #include "files/FileError.h"
 #include "files/FileLoad.h"
 #include "files/FileSave.h"
 #include "files/RomImageFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>

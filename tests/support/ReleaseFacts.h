@@ -9,7 +9,8 @@
 #include <vector>
 
 // The facts about every official release (tests/data: header fields, table
-// offsets and the ten trade records of each, read from byte-exact builds),
+// offsets and the ten trade records of each, read from byte-exact builds but
+// for the five releases marked as from another source),
 // and synthetic images built from them: the header and the records in place,
 // a pattern everywhere else. No game code is in them.
 namespace facts {

@@ -1,10 +1,10 @@
-// The homepage link: finding the browser, its command line, starting it for
+// The homepage link: finding the launcher, its command line, starting it for
 // real (a stand-in xdg-open that records its arguments), a start that fails,
 // and the one diagnostic line.
 #include "ScriptedPrompts.h"
+#include "core/Version.h"
 #include "ui/BrowserLauncher.h"
 #include "ui/DetachedProcess.h"
-#include "ui/Homepage.h"
 #include "ui/Unit2.h"
 
 #include <QApplication>
@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kUrl = QString::fromUtf8(ui::kHomepageUrl);
+const QString kUrl = QString::fromUtf8(kelvane::kHomepageUrl);
 
 QStringList browserLines;
 
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(ui::browserCommandLine({path, params}, kUrl), commandLine);
     }
 
-    void theFirstStarterFoundInPathIsTheBrowser_data()
+    void theFirstLauncherFoundInPathIsUsed_data()
     {
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QString>("chosen");
@@ -136,19 +136,19 @@ private slots:
         QTest::newRow("chromium last") << QStringList{"chromium"} << "chromium";
         QTest::newRow("none") << QStringList{} << "";
     }
-    void theFirstStarterFoundInPathIsTheBrowser()
+    void theFirstLauncherFoundInPathIsUsed()
     {
         QFETCH(QStringList, present);
         QFETCH(QString, chosen);
         QTemporaryDir folder;
         for (const QString& name : present) QVERIFY(makeProgram(folder.filePath(name), "#!/bin/sh\n"));
-        // Not runnable, so not a browser.
+        // Not runnable, so not a launcher.
         QVERIFY(makeProgram(folder.filePath(QStringLiteral("xdg-open")), "#!/bin/sh\n", present.contains("xdg-open")));
         usePath(folder.path());
 
-        const ui::DefaultBrowser browser = ui::findDefaultBrowser();
-        QCOMPARE(browser.path, chosen.isEmpty() ? QString() : folder.filePath(chosen));
-        QCOMPARE(browser.params, QStringLiteral("%s"));
+        const ui::BrowserLauncher launcher = ui::firstLauncherOnPath();
+        QCOMPARE(launcher.path, chosen.isEmpty() ? QString() : folder.filePath(chosen));
+        QCOMPARE(launcher.params, QStringLiteral("%s"));
     }
 
     void theLinkStartsTheBrowserWithTheAddressAsOneArgument_data()

@@ -240,6 +240,8 @@ private slots:
         QTest::addColumn<QString>("standardError"); // its first line
         QTest::newRow("two arguments") << QStringList{"red.gb", "blue.gb"} << 2 << "kelvane: one ROM at a time, 2 were named.";
         QTest::newRow("an unknown option") << QStringList{"--fast"} << 2 << "kelvane: Unknown option 'fast'.";
+        QTest::newRow("Qt's --help-all, which the program does not offer") << QStringList{"--help-all"} << 2
+                                                                          << "kelvane: Unknown option 'help-all'.";
         QTest::newRow("an option and a file") << QStringList{"-x", "red.gb"} << 2 << "kelvane: Unknown option 'x'.";
         QTest::newRow("a file after --, one before") << QStringList{"red.gb", "--", "-x"} << 2
                                                      << "kelvane: one ROM at a time, 2 were named.";
@@ -248,7 +250,6 @@ private slots:
         QTest::newRow("an address of another host") << QStringList{"file://example.org/red.gb"} << 2
                                                      << "kelvane: 'file://example.org/red.gb' names no local file.";
         QTest::newRow("--help") << QStringList{"--help"} << 0 << "";
-        QTest::newRow("--help-all") << QStringList{"--help-all"} << 0 << "";
         QTest::newRow("--version") << QStringList{"--version"} << 0 << "";
     }
     void commandLineThatEndsTheStartBeforeAnyWindow()
@@ -277,7 +278,7 @@ private slots:
             for (const char* mentioned : {"--help", "--version", "FILE "})
                 QVERIFY2(output.contains(QLatin1String(mentioned)), mentioned);
         } else {
-            // The version the about window shows, "Kelvane v1.0.1".
+            // The version the about window shows, "Kelvane v" and the version.
             TfrmAbout about;
             QString shown = about.findChild<QLabel*>(QStringLiteral("Label1"))->text();
             QCOMPARE(output, shown.replace(QStringLiteral(" v"), QStringLiteral(" ")) + u'\n');
