@@ -1,5 +1,6 @@
 #include "ui/OpenRomDialog.h"
 
+#include "core/Texts.h"
 #include "files/FileError.h"
 #include "files/LinkChain.h"
 #include "ui/Prompts.h"
@@ -23,8 +24,15 @@ namespace {
 
 const QString kTitle = QStringLiteral("Open Pok\u00e9mon Red, Blue or Yellow ROM");
 // Qt reads the patterns from the last parentheses; the dialog hides them, so
-// the description shows as it is.
-const QString kFilter = QStringLiteral("Gameboy ROMs (*.gb,*.gbc) (*.gb *.gbc)");
+// the description shows as it is: "Gameboy ROMs (*.gb,*.gbc) (*.gb *.gbc)".
+QString romFilter()
+{
+    QStringList patterns;
+    for (const auto ending : rom::kRomFileEndings) patterns.append(u'*' + QString::fromUtf8(ending.data(), qsizetype(ending.size())));
+    const auto description = rom::kRomFilesDescription;
+    return QString::fromUtf8(description.data(), qsizetype(description.size())) + QStringLiteral(" (") +
+           patterns.join(u' ') + u')';
+}
 const QString kRefusalCaption = QStringLiteral("File is not writable");
 
 bool inOurGroups(uint group)
@@ -93,7 +101,7 @@ std::optional<QString> whyNotWritable(const std::filesystem::path& file)
 
 std::optional<QString> OpenRomDialog::execute(QWidget* parent)
 {
-    const auto chosen = prompts().openFile(parent, {kTitle, kFilter, folder_, presetName_});
+    const auto chosen = prompts().openFile(parent, {kTitle, romFilter(), folder_, presetName_});
     if (!chosen) {
         presetName_.clear();
         return std::nullopt;

@@ -1,7 +1,7 @@
 #include "ui/Unit2.h"
 
+#include "core/Texts.h"
 #include "ui/BrowserLauncher.h"
-#include "ui/Credits.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Homepage.h"
 #include "ui_Unit2.h"
@@ -67,7 +67,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     paint(form->txtURL, QPalette::WindowText, Qt::blue);
     paint(form->Shape1, QPalette::Window, Qt::black);
 
-    form->Label2->setText(QString::fromUtf8(ui::kCreditText));
+    form->Label2->setText(QString::fromUtf8(rom::kCreditText.data(), qsizetype(rom::kCreditText.size())));
     form->Label3->setText(QString::fromUtf8(kDescription));
     // The labels size themselves to their text from their top-left corner.
     for (QLabel* label : {form->Label1, form->Label2, form->Label3}) label->adjustSize();
