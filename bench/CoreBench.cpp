@@ -4,10 +4,8 @@
 // or saving a trade against a raw copy of the record's bytes.
 #include "bench/HeapCounter.h"
 #include "bench/RatioReport.h"
-#include "core/NicknameCodec.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
-#include "core/SpeciesTable.h"
 #include "core/TradeEdit.h"
 #include "core/TradeRecords.h"
 #include "files/RomImageFile.h"
@@ -196,13 +194,10 @@ void showTrade(benchmark::State& state, const rom::RomImage& image, const rom::R
     int row = 0;
     for (auto _ : state) {
         offset = rom::selectLocation(*release, row, offset);
-        const auto species = rom::readTradeSpecies(image, offset);
-        std::optional<int> given = species.given ? rom::codeToSpeciesIndex(*species.given) : std::nullopt;
-        std::optional<int> offered = species.offered ? rom::codeToSpeciesIndex(*species.offered) : std::nullopt;
-        std::string nickname = rom::readNickname(image, *release, offset);
-        benchmark::DoNotOptimize(given);
-        benchmark::DoNotOptimize(offered);
-        benchmark::DoNotOptimize(nickname.data());
+        rom::TradeView trade = rom::viewTrade(image, *release, offset);
+        benchmark::DoNotOptimize(trade.givenRow);
+        benchmark::DoNotOptimize(trade.offeredRow);
+        benchmark::DoNotOptimize(trade.name.data());
         row = (row + 1) % rows;
     }
 }
