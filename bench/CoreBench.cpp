@@ -184,9 +184,9 @@ void timeAfter(benchmark::State& state, Measured measured, Before before)
     }
 }
 
-// What the core does when the window shows a location: select the row, look
-// both species up and decode the nickname. The rows are taken in turn so
-// that every record is shown.
+// What the core does when a face shows a location: select the row, then the
+// trade as shown (both species' rows, the name as the box shows it). The
+// rows are taken in turn so that every record is shown.
 void showTrade(benchmark::State& state, const rom::RomImage& image, const rom::Release* release)
 {
     const auto rows = static_cast<int>(rom::tradeLocations(release->game).size());
