@@ -20,7 +20,8 @@ void NicknameValidator::setShownName(std::string shown) { shown_ = std::move(sho
 
 QValidator::State NicknameValidator::validate(QString& input, int& position) const
 {
-    const auto edit = rom::editNameBox(*release_, shown_, {input.left(position).toStdString(), input.mid(position).toStdString()});
+    const rom::NameBox edited{input.left(position).toStdString(), input.mid(position).toStdString()};
+    const auto edit = rom::editNameBox(*release_, shown_, edited);
     if (!edit.accepted) return Invalid;
     const QString head = QString::fromStdString(edit.accepted->head);
     input = head + QString::fromStdString(edit.accepted->tail);

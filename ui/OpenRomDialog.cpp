@@ -27,12 +27,12 @@ const QString kTitle = QStringLiteral("Open Pok\u00e9mon Red, Blue or Yellow ROM
 // the description shows as it is: "Gameboy ROMs (*.gb,*.gbc) (*.gb *.gbc)".
 QString romFilter()
 {
+    const auto text = [](std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); };
     QStringList patterns;
-    for (const auto ending : rom::kRomFileEndings) patterns.append(u'*' + QString::fromUtf8(ending.data(), qsizetype(ending.size())));
-    const auto description = rom::kRomFilesDescription;
-    return QString::fromUtf8(description.data(), qsizetype(description.size())) + QStringLiteral(" (") +
-           patterns.join(u' ') + u')';
+    for (const auto ending : rom::kRomFileEndings) patterns.append(u'*' + text(ending));
+    return text(rom::kRomFilesDescription) + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
+
 const QString kRefusalCaption = QStringLiteral("File is not writable");
 
 bool inOurGroups(uint group)
