@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "core/FileAddress.h"
 #include "core/Version.h"
 
 #include <algorithm>
@@ -53,40 +54,6 @@ CommandLine usageError(const std::string& why)
     return wrong;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "%XX" as the byte XX: a name that is no UTF-8 comes through whole.
-std::string percentDecoded(std::string_view text)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-            bytes += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            bytes += text[i];
-        }
-    }
-    return bytes;
-}
-
-// A file:// address (as file managers and desktop entries pass them) as the
-// local file it names; nothing when it names a file on another host.
-std::optional<std::string> localFileOf(std::string_view address)
-{
-    address.remove_prefix(std::string_view("file://").size());
-    const std::size_t slash = address.find('/');
-    const std::string_view host = address.substr(0, slash);
-    if (slash == address.npos || (!host.empty() && host != "localhost")) return std::nullopt;
-    return percentDecoded(address.substr(slash));
-}
-
 } // namespace
 
 CommandLine readCommandLine(const std::vector<std::string>& arguments)
@@ -100,8 +67,8 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments)
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (onlyFiles || argument == "-" || !argument.starts_with('-')) {
-            if (!onlyFiles && argument.starts_with("file://")) {
-                const auto local = localFileOf(argument);
+            if (!onlyFiles && rom::isFileAddress(argument)) {
+                const auto local = rom::localFileOf(argument);
                 if (!local) return usageError("'" + argument + "' names no local file.");
                 files.emplace_back(*local);
             } else {

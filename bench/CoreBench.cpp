@@ -4,10 +4,8 @@
 // or saving a trade against a raw copy of the record's bytes.
 #include "bench/HeapCounter.h"
 #include "bench/RatioReport.h"
-#include "core/NicknameCodec.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
-#include "core/SpeciesTable.h"
 #include "core/TradeEdit.h"
 #include "core/TradeRecords.h"
 #include "files/RomImageFile.h"
@@ -186,9 +184,9 @@ void timeAfter(benchmark::State& state, Measured measured, Before before)
     }
 }
 
-// What the core does when the window shows a location: select the row, look
-// both species up and decode the nickname. The rows are taken in turn so
-// that every record is shown.
+// What the core does when a face shows a location: select the row, then the
+// trade as shown (both species' rows, the name as the box shows it). The
+// rows are taken in turn so that every record is shown.
 void showTrade(benchmark::State& state, const rom::RomImage& image, const rom::Release* release)
 {
     const auto rows = static_cast<int>(rom::tradeLocations(release->game).size());
@@ -196,13 +194,10 @@ void showTrade(benchmark::State& state, const rom::RomImage& image, const rom::R
     int row = 0;
     for (auto _ : state) {
         offset = rom::selectLocation(*release, row, offset);
-        const auto species = rom::readTradeSpecies(image, offset);
-        std::optional<int> given = species.given ? rom::codeToSpeciesIndex(*species.given) : std::nullopt;
-        std::optional<int> offered = species.offered ? rom::codeToSpeciesIndex(*species.offered) : std::nullopt;
-        std::string nickname = rom::readNickname(image, *release, offset);
-        benchmark::DoNotOptimize(given);
-        benchmark::DoNotOptimize(offered);
-        benchmark::DoNotOptimize(nickname.data());
+        rom::TradeView trade = rom::viewTrade(image, *release, offset);
+        benchmark::DoNotOptimize(trade.givenRow);
+        benchmark::DoNotOptimize(trade.offeredRow);
+        benchmark::DoNotOptimize(trade.name.data());
         row = (row + 1) % rows;
     }
 }

@@ -20,7 +20,7 @@ LIMIT_BYTES = 400 * 1024
 # Notes the moment the input's change reaches the page and the moment the
 # page shows the trade; keeps the chosen File for the baseline's read.
 WATCH_OPEN = '''
-const status = document.querySelector('[role=status]');
+const status = document.querySelector('footer'); // the status bar's two panels
 window.benchOpen = { started: null, shown: null, file: null };
 document.addEventListener('change', (event) => {
   if (event.target.type !== 'file') return;

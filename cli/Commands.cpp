@@ -7,6 +7,7 @@
 #include "cli/Shown.h"
 #include "cli/TradeChanges.h"
 #include "cli/TradeNames.h"
+#include "core/OpenDecision.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
 #include "core/SpeciesTable.h"
@@ -41,19 +42,10 @@ OpenedRom openRom(const std::string& name)
 {
     OpenedRom opened{name, {}, nullptr};
     opened.identity = rom::loadImage(opened.image, name);
-    opened.release = rom::identifyRelease(opened.image);
-    if (!opened.release) throw rom::FileError("read", name, "It is no Pokémon Red, Blue or Yellow ROM");
-    if (!rom::holdsEveryTradeRecord(opened.image, *opened.release)) {
-        throw rom::FileError("read", name, "It ends before its trade records");
-    }
+    const rom::OpenDecision decision = rom::decideOpen(opened.image);
+    if (decision.refusal) throw rom::FileError("read", name, std::string(rom::refusalReason(*decision.refusal)));
+    opened.release = decision.release;
     return opened;
-}
-
-std::optional<std::string_view> speciesName(std::optional<std::uint8_t> code)
-{
-    const auto index = code ? rom::codeToSpeciesIndex(*code) : std::nullopt;
-    if (!index) return std::nullopt;
-    return rom::speciesTable()[static_cast<std::size_t>(*index)].name;
 }
 
 std::string hexCode(std::uint8_t code)
@@ -66,7 +58,7 @@ std::string hexCode(std::uint8_t code)
 // A list line's species: its list name, or the code that has no row.
 std::string speciesText(std::optional<std::uint8_t> code)
 {
-    if (const auto name = speciesName(code)) return std::string(*name);
+    if (const auto name = rom::speciesNameOf(code)) return std::string(*name);
     return code ? hexCode(*code) : "";
 }
 
@@ -74,7 +66,7 @@ std::string speciesText(std::optional<std::uint8_t> code)
 std::string speciesJson(std::string_view key, std::optional<std::uint8_t> code)
 {
     const std::string field = jsonString(key) + ": ";
-    if (const auto name = speciesName(code)) return field + jsonString(*name);
+    if (const auto name = rom::speciesNameOf(code)) return field + jsonString(*name);
     if (!code) return field + "null";
     return field + "null, " + jsonString(std::string(key) + "_code") + ": " + std::to_string(*code);
 }

@@ -13,18 +13,6 @@ namespace cli {
 
 namespace {
 
-std::optional<int> rowOf(std::optional<std::uint8_t> code)
-{
-    return code ? rom::codeToSpeciesIndex(*code) : std::nullopt;
-}
-
-// The trade as the window would show it.
-rom::TradeView shownTrade(const rom::Release& release, const rom::RomImage& image, rom::Offset record)
-{
-    const rom::TradeSpecies species = rom::readTradeSpecies(image, record);
-    return {rowOf(species.given), rowOf(species.offered), rom::shownNickname(image, release, record)};
-}
-
 // The characters of `name` the release cannot write, each once, quoted.
 std::string unwritable(const rom::Release& release, const std::string& name)
 {
@@ -139,7 +127,7 @@ rom::RomImage applyChanges(const rom::Release& release, const rom::RomImage& ima
     std::vector<rom::TradeEdit> edits;
     for (const TradeChange& change : changes) {
         const rom::Offset record = rom::recordOffset(release, change.location);
-        const rom::TradeView shown = shownTrade(release, image, record);
+        const rom::TradeView shown = rom::viewTrade(image, release, record);
         rom::TradeView now = shown;
         if (change.givenRow) now.givenRow = change.givenRow;
         if (change.offeredRow) now.offeredRow = change.offeredRow;

@@ -1,6 +1,7 @@
 #include "core/CharacterSets.h"
 
 #include "core/TradeRecords.h"
+#include "core/Utf8.h"
 
 #include <algorithm>
 #include <string>
@@ -151,17 +152,6 @@ constexpr std::array<std::pair<std::string_view, std::uint8_t>, 16> kKanaHalfWid
     {"8", 0xFE}, {"9", 0xFF},
 }};
 
-// The first code point of UTF-8 text of at most three bytes a character.
-char32_t firstCodePoint(std::string_view utf8)
-{
-    if (utf8.empty()) return 0;
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(utf8[i])); };
-    if (byte(0) < 0x80) return byte(0);
-    if (byte(0) < 0xE0 && utf8.size() >= 2) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    if (utf8.size() >= 3) return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    return 0;
-}
-
 bool isShared(std::uint8_t code)
 {
     return std::any_of(kSharedKatakana.begin(), kSharedKatakana.end(),
@@ -173,7 +163,8 @@ enum class Script { Hiragana, Katakana, Neither };
 Script scriptOf(std::uint8_t code)
 {
     if (isShared(code)) return Script::Neither;
-    const char32_t character = firstCodePoint(kKanaTable[code]);
+    const auto first = nextCodePoint(kKanaTable[code]);
+    const char32_t character = first ? first->value : 0;
     if (character >= 0x3041 && character <= 0x3096) return Script::Hiragana;
     if (character >= 0x30A1 && character <= 0x30FA) return Script::Katakana;
     return Script::Neither; // ー, marks, digits, symbols

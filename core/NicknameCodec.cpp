@@ -1,6 +1,7 @@
 #include "core/NicknameCodec.h"
 
 #include "core/CharacterSets.h"
+#include "core/Utf8.h"
 
 #include <algorithm>
 
@@ -10,24 +11,7 @@ namespace {
 
 constexpr std::string_view kNoCharacter = "#";
 
-bool startsCharacter(unsigned char byte) { return (byte & 0xC0) != 0x80; }
-
-std::size_t countCharacters(std::string_view utf8)
-{
-    std::size_t count = 0;
-    for (const char byte : utf8) count += startsCharacter(static_cast<unsigned char>(byte)) ? 1 : 0;
-    return count;
-}
-
 } // namespace
-
-std::size_t characterLength(unsigned char lead)
-{
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
 
 std::string_view decodeEntry(CharacterSet set, std::uint8_t code)
 {
@@ -52,16 +36,7 @@ std::string readNickname(const RomImage& image, const Release& release, Offset t
 
 std::string shownNickname(const RomImage& image, const Release& release, Offset tradeOffset)
 {
-    return firstCharacters(readNickname(image, release, tradeOffset), release.layout.nameChars);
-}
-
-std::string firstCharacters(std::string_view text, std::size_t count)
-{
-    std::size_t end = 0;
-    for (std::size_t taken = 0; end < text.size() && taken < count; ++taken) {
-        end = std::min(text.size(), end + characterLength(static_cast<unsigned char>(text[end])));
-    }
-    return std::string(text.substr(0, end));
+    return std::string(firstCharacters(readNickname(image, release, tradeOffset), release.layout.nameChars));
 }
 
 std::string trimNickname(std::string_view typed)
@@ -82,12 +57,11 @@ std::optional<NicknameCodes> encodeNickname(const Release& release, std::string_
     // Japanese Yellow keeps room for five but shows four: write no more.
     const std::size_t most = std::min(field, release.layout.nameChars);
     NicknameCodes codes;
-    for (std::size_t at = 0; at < trimmed.size() && codes.size() < most;) {
-        const std::size_t length = characterLength(static_cast<unsigned char>(trimmed[at]));
-        const auto code = codeOfCharacter(release.characterSet, trimmed.substr(at, length));
+    for (const std::string_view character : characters(trimmed)) {
+        if (codes.size() == most) break;
+        const auto code = codeOfCharacter(release.characterSet, character);
         if (!code) return std::nullopt;
         codes.push_back(*code);
-        at += length;
     }
     codes.resize(field, kTerminator);
     return codes;

@@ -3,6 +3,7 @@
 #include "core/Release.h"
 #include "core/RomImage.h"
 #include "core/TradeRecords.h"
+#include "core/Utf8.h"
 
 #include <string>
 #include <string_view>
@@ -22,9 +23,6 @@ std::string readNickname(const RomImage& image, const Release& release, Offset t
 // many as the game shows.
 std::string shownNickname(const RomImage& image, const Release& release, Offset tradeOffset);
 
-// The first `count` characters of UTF-8 text, never splitting one.
-std::string firstCharacters(std::string_view text, std::size_t count);
-
 // Typed text without its leading spaces and control characters (bytes of
 // value 0x20 or less); trailing ones stay.
 std::string trimNickname(std::string_view typed);
@@ -36,8 +34,5 @@ bool canWriteCharacter(const Release& release, std::string_view character);
 // more characters than the game shows, then terminators to the end of the
 // field. Nothing when the text holds a character the release cannot write.
 std::optional<NicknameCodes> encodeNickname(const Release& release, std::string_view trimmed);
-
-// The length in bytes of the UTF-8 character that starts with `lead`.
-std::size_t characterLength(unsigned char lead);
 
 } // namespace rom

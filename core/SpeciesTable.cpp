@@ -205,4 +205,16 @@ std::uint8_t speciesIndexToCode(int index)
     return kSpeciesTable[static_cast<std::size_t>(index)].code;
 }
 
+std::optional<int> speciesRowOf(std::optional<std::uint8_t> code)
+{
+    return code ? codeToSpeciesIndex(*code) : std::nullopt;
+}
+
+std::optional<std::string_view> speciesNameOf(std::optional<std::uint8_t> code)
+{
+    const auto row = speciesRowOf(code);
+    if (!row) return std::nullopt;
+    return kSpeciesTable[static_cast<std::size_t>(*row)].name;
+}
+
 } // namespace rom

@@ -28,4 +28,13 @@ std::optional<int> codeToSpeciesIndex(std::uint8_t code);
 // 0 ... 151.
 std::uint8_t speciesIndexToCode(int index);
 
+// The row the species lists select for a stored code, as every face shows
+// it: none for a code the image does not hold or no species has, rather
+// than a row of another species.
+std::optional<int> speciesRowOf(std::optional<std::uint8_t> code);
+
+// The list name of a stored code's species; nothing where speciesRowOf
+// gives no row.
+std::optional<std::string_view> speciesNameOf(std::optional<std::uint8_t> code);
+
 } // namespace rom

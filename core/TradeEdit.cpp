@@ -17,26 +17,28 @@ std::optional<std::uint8_t> pickedCode(std::optional<int> shown, std::optional<i
 
 } // namespace
 
+TradeView viewTrade(const RomImage& image, const Release& release, Offset record)
+{
+    const TradeSpecies species = readTradeSpecies(image, record);
+    return {speciesRowOf(species.given), speciesRowOf(species.offered), shownNickname(image, release, record)};
+}
+
 TradeEdit::TradeEdit(const Release& release, const RomImage& image, Offset record, const TradeView& shown,
                      const TradeView& now)
     : record_(record)
     , layout_(release.layout)
 {
+    std::optional<NicknameCodes> name;
     if (now.name != shown.name) {
         boxText_ = trimNickname(now.name);
-        name_ = encodeNickname(release, *boxText_);
-        if (!name_) {
+        name = encodeNickname(release, *boxText_);
+        if (!name) {
             refusal_ = NameRefusal::UnwritableCharacter;
             return;
         }
     }
-    given_ = pickedCode(shown.givenRow, now.givenRow);
-    offered_ = pickedCode(shown.offeredRow, now.offeredRow);
-    if (given_) writes_.push_back({record + kGivenSpeciesByte, *given_});
-    if (offered_) writes_.push_back({record + kOfferedSpeciesByte, *offered_});
-    for (std::size_t i = 0; name_ && i < name_->size(); ++i) {
-        writes_.push_back({record + kNicknameByte + static_cast<Offset>(i), (*name_)[i]});
-    }
+    writes_ = tradeWrites(record, layout_, pickedCode(shown.givenRow, now.givenRow),
+                          pickedCode(shown.offeredRow, now.offeredRow), name);
     if (!writes_.empty()) requireWritableRecord(image, record, layout_);
 }
 
@@ -44,7 +46,7 @@ void TradeEdit::apply(RomImage& image) const
 {
     // Nothing to write (a trade as shown, a refused name) touches nothing.
     if (writes_.empty()) return;
-    writeTrade(image, record_, layout_, given_, offered_, name_);
+    writeRecordBytes(image, record_, layout_, writes_);
 }
 
 } // namespace rom

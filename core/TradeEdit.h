@@ -20,12 +20,10 @@ struct TradeView {
     std::string name;
 };
 
-// One byte a save writes.
-struct ByteWrite {
-    Offset offset;
-    std::uint8_t value;
-    bool operator==(const ByteWrite&) const = default;
-};
+// The trade of the record at `record` as every face shows it: the species
+// rows of its stored codes (speciesRowOf) and the stored name as the name
+// box shows it (shownNickname). The trade an edit starts from.
+TradeView viewTrade(const RomImage& image, const Release& release, Offset record);
 
 // Why a save cannot write the name.
 enum class NameRefusal { UnwritableCharacter };
@@ -60,9 +58,6 @@ public:
 private:
     Offset record_;
     RecordLayout layout_;
-    std::optional<std::uint8_t> given_;
-    std::optional<std::uint8_t> offered_;
-    std::optional<NicknameCodes> name_;
     std::vector<ByteWrite> writes_;
     std::optional<std::string> boxText_;
     std::optional<NameRefusal> refusal_;

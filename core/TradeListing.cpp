@@ -4,7 +4,6 @@
 #include "core/NicknameCodec.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace rom {
 
@@ -22,9 +21,16 @@ bool isTradeByte(Offset relative, const RecordLayout& layout)
 
 std::string offsetText(Offset offset)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "$%X", static_cast<unsigned>(offset));
-    return text;
+    // Written digit by digit rather than by printf, which would be most of
+    // what the page's core downloads.
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    auto value = static_cast<unsigned>(offset);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), kDigits[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    return "$" + digits;
 }
 
 std::vector<ShownTrade> showTrades(const RomImage& image, const Release& release)

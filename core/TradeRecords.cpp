@@ -85,24 +85,39 @@ void requireWritableRecord(const RomImage& image, Offset tradeOffset, const Reco
     }
 }
 
-void writeTrade(RomImage& image, Offset tradeOffset, const RecordLayout& layout,
-                std::optional<std::uint8_t> given,
-                std::optional<std::uint8_t> offered,
-                const std::optional<NicknameCodes>& nickname)
+std::vector<ByteWrite> tradeWrites(Offset tradeOffset, const RecordLayout& layout,
+                                   std::optional<std::uint8_t> given,
+                                   std::optional<std::uint8_t> offered,
+                                   const std::optional<NicknameCodes>& nickname)
 {
     if (nickname && nickname->size() != static_cast<std::size_t>(layout.nameWritten)) {
         throw std::invalid_argument("A name of " + std::to_string(nickname->size()) + " codes does not fit a field of " +
                                     std::to_string(layout.nameWritten) + ".");
     }
+    std::vector<ByteWrite> writes;
+    if (given) writes.push_back({tradeOffset + kGivenSpeciesByte, *given});
+    if (offered) writes.push_back({tradeOffset + kOfferedSpeciesByte, *offered});
+    for (std::size_t i = 0; nickname && i < nickname->size(); ++i) {
+        writes.push_back({tradeOffset + kNicknameByte + static_cast<Offset>(i), (*nickname)[i]});
+    }
+    return writes;
+}
+
+void writeRecordBytes(RomImage& image, Offset tradeOffset, const RecordLayout& layout,
+                      const std::vector<ByteWrite>& writes)
+{
     // Check the whole span first so that a record past the end is refused
     // without writing half of it.
     requireWritableRecord(image, tradeOffset, layout);
-    if (given) image.writeByte(tradeOffset + kGivenSpeciesByte, *given);
-    if (offered) image.writeByte(tradeOffset + kOfferedSpeciesByte, *offered);
-    if (!nickname) return;
-    for (Offset i = 0; i < layout.nameWritten; ++i) {
-        image.writeByte(tradeOffset + kNicknameByte + i, (*nickname)[static_cast<std::size_t>(i)]);
-    }
+    for (const ByteWrite& write : writes) image.writeByte(write.offset, write.value);
+}
+
+void writeTrade(RomImage& image, Offset tradeOffset, const RecordLayout& layout,
+                std::optional<std::uint8_t> given,
+                std::optional<std::uint8_t> offered,
+                const std::optional<NicknameCodes>& nickname)
+{
+    writeRecordBytes(image, tradeOffset, layout, tradeWrites(tradeOffset, layout, given, offered, nickname));
 }
 
 } // namespace rom

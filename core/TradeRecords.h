@@ -61,10 +61,29 @@ TradeSpecies readTradeSpecies(const RomImage& image, Offset tradeOffset);
 // from +0 to the end of the name, do not all lie inside the image.
 void requireWritableRecord(const RomImage& image, Offset tradeOffset, const RecordLayout& layout);
 
-// Writes +0, then +1, then the name codes from +3. Whatever is left empty
-// keeps its stored bytes. Throws OutsideImageError, before writing anything,
-// when the record's bytes do not all lie inside the image, and
-// std::invalid_argument for codes that do not fill the layout's name.
+// One byte a save writes.
+struct ByteWrite {
+    Offset offset;
+    std::uint8_t value;
+    bool operator==(const ByteWrite&) const = default;
+};
+
+// The one place a trade's parts become bytes: +0, then +1, then the name
+// codes from +3, in image order. Whatever is left empty writes nothing and
+// so keeps its stored bytes. Throws std::invalid_argument for codes that do
+// not fill the layout's name.
+std::vector<ByteWrite> tradeWrites(Offset tradeOffset, const RecordLayout& layout,
+                                   std::optional<std::uint8_t> given,
+                                   std::optional<std::uint8_t> offered,
+                                   const std::optional<NicknameCodes>& nickname);
+
+// Writes `writes` (tradeWrites' of the record at `tradeOffset`) into the
+// image. Throws OutsideImageError, before writing anything, when the
+// record's bytes do not all lie inside the image.
+void writeRecordBytes(RomImage& image, Offset tradeOffset, const RecordLayout& layout,
+                      const std::vector<ByteWrite>& writes);
+
+// tradeWrites, written into the image by writeRecordBytes.
 void writeTrade(RomImage& image, Offset tradeOffset, const RecordLayout& layout,
                 std::optional<std::uint8_t> given,
                 std::optional<std::uint8_t> offered,

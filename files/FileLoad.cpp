@@ -1,5 +1,6 @@
 #include "files/FileLoad.h"
 
+#include "core/Texts.h"
 #include "files/FileDescriptor.h"
 #include "files/FileError.h"
 #include "files/LinkChain.h"
@@ -17,7 +18,7 @@ namespace rom {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-const std::string kTooLarge = "It is larger than 8 MiB, the largest Game Boy cartridge";
+const std::string kTooLarge(kTooLargeReason);
 const std::string kGrewTooLarge = "It grew past 8 MiB, the largest Game Boy cartridge, while it was read";
 
 FileError readError(const std::filesystem::path& file, std::string reason)

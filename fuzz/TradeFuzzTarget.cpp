@@ -7,6 +7,7 @@
 // what a stored name shows come from the facts (tests/data).
 #include "core/CharacterSets.h"
 #include "core/NicknameCodec.h"
+#include "core/OpenDecision.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
 #include "core/SpeciesTable.h"
@@ -114,12 +115,7 @@ rom::TradeView showTrade(const rom::RomImage& image, const ExpectedImage& raw, c
     const rom::TradeSpecies species = rom::readTradeSpecies(image, record);
     check(species.given == raw.at(record + rom::kGivenSpeciesByte), "+0 reads the stored byte");
     check(species.offered == raw.at(record + rom::kOfferedSpeciesByte), "+1 reads the stored byte");
-    const auto listRow = [](std::optional<std::uint8_t> code) -> std::optional<int> {
-        if (!code) return std::nullopt;
-        return rom::codeToSpeciesIndex(*code);
-    };
-    const rom::TradeView shown{listRow(species.given), listRow(species.offered),
-                               rom::shownNickname(image, release, record)};
+    const rom::TradeView shown = rom::viewTrade(image, release, record);
     // Row 0, "Missingno.", is the lists' own row, for a code no species of
     // the facts has.
     const auto rowAgrees = [](std::optional<int> row, std::optional<std::uint8_t> code) {
@@ -318,8 +314,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkIdentification(raw, release);
         readEveryTable(image, raw);
 
-        // The window opens only a release that holds every record.
-        if (release && rom::holdsEveryTradeRecord(image, *release)) {
+        // Every face opens only a release that holds every record.
+        const rom::OpenDecision opened = rom::decideOpen(image);
+        check(opened.release == (release && rom::holdsEveryTradeRecord(image, *release) ? release : nullptr) &&
+                  opened.refusal.has_value() == !opened.release,
+              "an image is edited as its release exactly when it holds every record, and refused otherwise");
+        if (opened.release) {
             saveWithoutEdits(image, raw, *release);
             visitEveryLocation(*release, [&](rom::Offset record) {
                 saveEdits(image, raw, *release, record, input.user());

@@ -1,38 +1,33 @@
 #pragma once
 
-#include <QString>
+#include "core/Release.h"
+
 #include <QValidator>
 
-#include <functional>
+#include <string>
 
 namespace ui {
 
-// The nickname box's rules while typing or pasting: at most `limit`
-// characters, counted as Unicode characters (QLineEdit::setMaxLength counts
-// UTF-16 units and can split a character in two), and only characters the
-// game can write. What goes over the limit is dropped from what was just
-// typed, just before the cursor; an edit that brings in a character the game
-// cannot write is refused whole.
+// The nickname box's rules while typing or pasting, as the core states them
+// (rom::editNameBox): the release's number of characters, only characters
+// it can write. An edit the core refuses is Invalid, so the box takes it
+// back whole.
 class NicknameValidator : public QValidator {
 public:
-    using CanWrite = std::function<bool(QStringView character)>;
-
     explicit NicknameValidator(QObject* parent);
 
-    // The rules of the loaded release.
-    void setRules(qsizetype limit, CanWrite canWrite);
-    // The stored name as shown: the characters it holds that the game cannot
-    // write (codes shown as "#") may stay in the box.
-    void setShownName(const QString& shown);
+    // The rules of the loaded release. Until a ROM is loaded, the English
+    // games'.
+    void setRelease(const rom::Release& release);
+    // The stored name as shown (UTF-8): the characters it holds that the
+    // game cannot write (codes shown as "#") may stay in the box.
+    void setShownName(std::string shown);
 
     State validate(QString& input, int& position) const override;
 
 private:
-    qsizetype unwritableCount(const QString& text) const;
-
-    qsizetype limit_ = 0;
-    qsizetype shownUnwritable_ = 0;
-    CanWrite canWrite_;
+    const rom::Release* release_;
+    std::string shown_;
 };
 
 } // namespace ui

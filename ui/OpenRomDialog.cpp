@@ -1,5 +1,8 @@
 #include "ui/OpenRomDialog.h"
 
+#include "core/Texts.h"
+#include "files/FileError.h"
+#include "files/LinkChain.h"
 #include "files/WritableFile.h"
 #include "ui/Prompts.h"
 
@@ -15,8 +18,15 @@ namespace {
 
 const QString kTitle = QStringLiteral("Open Pok\u00e9mon Red, Blue or Yellow ROM");
 // Qt reads the patterns from the last parentheses; the dialog hides them, so
-// the description shows as it is.
-const QString kFilter = QStringLiteral("Gameboy ROMs (*.gb,*.gbc) (*.gb *.gbc)");
+// the description shows as it is: "Gameboy ROMs (*.gb,*.gbc) (*.gb *.gbc)".
+QString romFilter()
+{
+    const auto text = [](std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); };
+    QStringList patterns;
+    for (const auto ending : rom::kRomFileEndings) patterns.append(u'*' + text(ending));
+    return text(rom::kRomFilesDescription) + QStringLiteral(" (") + patterns.join(u' ') + u')';
+}
+
 const QString kRefusalCaption = QString::fromUtf8(rom::kNotWritableCaption);
 
 // The core's reason beside the file's full name.
@@ -36,7 +46,7 @@ std::optional<QString> whyNotWritable(const std::filesystem::path& file)
 
 std::optional<QString> OpenRomDialog::execute(QWidget* parent)
 {
-    const auto chosen = prompts().openFile(parent, {kTitle, kFilter, folder_, presetName_});
+    const auto chosen = prompts().openFile(parent, {kTitle, romFilter(), folder_, presetName_});
     if (!chosen) {
         presetName_.clear();
         return std::nullopt;

@@ -1,11 +1,11 @@
 #include "ui/Unit1.h"
 
-#include "core/NicknameCodec.h"
+#include "core/FileAddress.h"
+#include "core/OpenDecision.h"
 #include "core/SpeciesTable.h"
-#include "core/TradeListing.h"
+#include "core/Texts.h"
 #include "files/RomImageFile.h"
 #include "ui/ChangedFileQuestion.h"
-#include "ui/Credits.h"
 #include "ui/ErrorGuard.h"
 #include "ui/NicknameValidator.h"
 #include "ui/OpenByName.h"
@@ -34,14 +34,6 @@ static void loadBanner()
 
 namespace {
 
-const QString kNoRom = QStringLiteral("No ROM Loaded");
-const QString kInvalidRom = QStringLiteral("Invalid ROM");
-const QString kInvalidRomWarning =
-    QStringLiteral("Invalid ROM.\r\nPlease select a Pok\u00e9mon Red, Blue or Yellow ROM.");
-const QString kSaved = QStringLiteral("Trade Data saved successfully!");
-const QString kUnwritableNickname =
-    QStringLiteral("The nickname holds a character this game cannot write.\r\nPlease change it and save again.");
-
 constexpr int kMenuBarHeight = 20;
 constexpr int kStatusBarHeight = 23;
 constexpr int kCreditPanelWidth = 260;
@@ -60,13 +52,23 @@ public:
 
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// The list row that shows `code`. A code no species has shows no selection,
-// rather than the species of the location viewed before.
-int speciesRow(std::optional<std::uint8_t> code)
+// The window's boxes break their lines as the Windows program they come
+// from did, with CR LF.
+QString boxText(std::string_view text) { return fromUtf8(text).replace(u'\n', QStringLiteral("\r\n")); }
+
+void warn(QWidget* parent, const rom::Message& message)
 {
-    if (!code) return -1;
-    return rom::codeToSpeciesIndex(*code).value_or(-1);
+    ui::prompts().warning(parent, fromUtf8(message.caption), boxText(message.text));
 }
+
+void inform(QWidget* parent, const rom::Message& message)
+{
+    ui::prompts().information(parent, fromUtf8(message.caption), boxText(message.text));
+}
+
+// A list's row, with -1 (no selection) for none: a code no species has
+// shows no selection, rather than the species of the location viewed before.
+int listRow(std::optional<int> row) { return row.value_or(-1); }
 
 std::optional<int> selectedRow(const QComboBox* list)
 {
@@ -74,18 +76,15 @@ std::optional<int> selectedRow(const QComboBox* list)
     return list->currentIndex();
 }
 
-QString offsetStatusText(rom::Offset offset)
-{
-    return QStringLiteral("Trade Data Offset: ") + QString::fromStdString(rom::offsetText(offset));
-}
-
 // The one local file a drag carries, if that is all it carries: its name
 // byte for byte, as the address encodes it, also when it is no UTF-8.
 std::optional<std::filesystem::path> droppedFile(const QMimeData* data)
 {
     const auto urls = data->urls();
-    if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return std::nullopt;
-    return QByteArray::fromPercentEncoding(urls.constFirst().path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    if (urls.size() != 1) return std::nullopt;
+    const auto file = rom::localFileOf(urls.constFirst().toEncoded().toStdString());
+    if (!file) return std::nullopt;
+    return *file;
 }
 
 } // namespace
@@ -121,11 +120,9 @@ TfrmMain::TfrmMain(QWidget* parent)
     setAcceptDrops(true);
     form->txtNickname->setAcceptDrops(false);
     nicknameRules_ = new ui::NicknameValidator(form->txtNickname);
-    // Until a ROM is loaded, the English games' rules.
-    nicknameRules_->setRules(static_cast<qsizetype>(rom::knownReleases().front().layout.nameChars), {});
     form->txtNickname->setValidator(nicknameRules_);
     connectHandlers();
-    showNoTrade(kNoRom);
+    showNoTrade(fromUtf8(rom::kNoRomText));
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -243,21 +240,17 @@ void TfrmMain::openRom(const std::filesystem::path& file)
     state_.overwriteAgreed = false;
     state_.release = nullptr;
     state_.image = std::move(loaded);
-    const rom::Release* release = rom::identifyRelease(*state_.image);
-
-    // A ROM cut short before one of its trade records is no ROM we can edit.
-    if (!release || !rom::holdsEveryTradeRecord(*state_.image, *release)) {
-        ui::prompts().warning(this, QStringLiteral("Warning"), kInvalidRomWarning);
+    const rom::Release* release = rom::decideOpen(*state_.image).release;
+    if (!release) {
+        warn(this, rom::kInvalidRomMessage);
         state_.image.reset();
-        showNoTrade(kInvalidRom);
+        showNoTrade(fromUtf8(rom::kInvalidRomText));
         return;
     }
 
     state_.release = release;
     setPanelText(1, QString::fromStdString(rom::releaseName(*release)));
-    nicknameRules_->setRules(static_cast<qsizetype>(release->layout.nameChars), [release](QStringView character) {
-        return rom::canWriteCharacter(*release, character.toUtf8().toStdString());
-    });
+    nicknameRules_->setRelease(*release);
     form->mnuSave->setEnabled(true);
     form->GroupBox1->setEnabled(true);
     form->GroupBox2->setEnabled(true);
@@ -276,24 +269,17 @@ void TfrmMain::lstLocationClick()
     if (!state_.image || !state_.release) return;
     state_.offset = rom::selectLocation(*state_.release, form->lstLocation->currentRow(), state_.offset);
     gettrades();
-    showTrade();
-    setPanelText(0, offsetStatusText(state_.offset));
+    setPanelText(0, QString::fromStdString(rom::offsetStatusText(state_.offset)));
 }
 
+// Shows the trade as stored and remembers it as shown.
 void TfrmMain::gettrades()
 {
-    const auto species = rom::readTradeSpecies(*state_.image, state_.offset);
-    form->cmbyourpoke->setCurrentIndex(speciesRow(species.given));
-    form->cmbtradepoke->setCurrentIndex(speciesRow(species.offered));
-}
-
-// Shows the stored name as the box shows it and remembers the trade as
-// shown.
-void TfrmMain::showTrade()
-{
-    const std::string shown = rom::shownNickname(*state_.image, *state_.release, state_.offset);
-    form->txtNickname->setText(QString::fromStdString(shown));
-    nicknameRules_->setShownName(form->txtNickname->text());
+    const rom::TradeView trade = rom::viewTrade(*state_.image, *state_.release, state_.offset);
+    form->cmbyourpoke->setCurrentIndex(listRow(trade.givenRow));
+    form->cmbtradepoke->setCurrentIndex(listRow(trade.offeredRow));
+    form->txtNickname->setText(QString::fromStdString(trade.name));
+    nicknameRules_->setShownName(trade.name);
     state_.shown = tradeNow();
 }
 
@@ -310,7 +296,7 @@ void TfrmMain::mnuSaveClick()
     const rom::TradeEdit edit(*state_.release, *state_.image, state_.offset, state_.shown, tradeNow());
     if (edit.boxText()) form->txtNickname->setText(QString::fromStdString(*edit.boxText()));
     if (edit.refusal()) {
-        ui::prompts().warning(this, QStringLiteral("Warning"), kUnwritableNickname);
+        warn(this, rom::kUnwritableNameMessage);
         return;
     }
     const int row = form->lstLocation->currentRow();
@@ -328,7 +314,7 @@ void TfrmMain::mnuSaveClick()
     state_.targetIdentity = rom::saveImage(*state_.image, state_.saveTarget, expected);
     state_.targetContent.reset();
     state_.overwriteAgreed = false;
-    ui::prompts().information(this, QStringLiteral("Information"), kSaved);
+    inform(this, rom::kSavedMessage);
     selectLocationRow(row);
     lstLocationClick();
 }
@@ -356,7 +342,7 @@ void TfrmMain::showNoTrade(const QString& gamePanelText)
     form->cmbyourpoke->setCurrentIndex(-1);
     form->cmbtradepoke->setCurrentIndex(-1);
     form->txtNickname->clear();
-    setPanelText(0, QString::fromUtf8(ui::kCreditText));
+    setPanelText(0, fromUtf8(rom::kCreditText));
 }
 
 // A selection made by the program, which runs no handler by itself.

@@ -76,7 +76,6 @@ private:
     void run(void (TfrmMain::*handler)());
     void showNoTrade(const QString& gamePanelText);
     void selectLocationRow(int row);
-    void showTrade();
     rom::TradeView tradeNow() const;
     void setPanelText(int panel, const QString& text);
 

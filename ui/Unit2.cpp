@@ -1,8 +1,8 @@
 #include "ui/Unit2.h"
 
+#include "core/Texts.h"
 #include "core/Version.h"
 #include "ui/BrowserLauncher.h"
-#include "ui/Credits.h"
 #include "ui/ErrorGuard.h"
 #include "ui_Unit2.h"
 
@@ -68,7 +68,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     paint(form->Shape1, QPalette::Window, Qt::black);
 
     form->Label1->setText(QStringLiteral("Kelvane v") + QString::fromLatin1(kelvane::kVersion));
-    form->Label2->setText(QString::fromUtf8(ui::kCreditText));
+    form->Label2->setText(QString::fromUtf8(rom::kCreditText.data(), qsizetype(rom::kCreditText.size())));
     form->Label3->setText(QString::fromUtf8(kDescription));
     // The labels size themselves to their text from their top-left corner.
     for (QLabel* label : {form->Label1, form->Label2, form->Label3}) label->adjustSize();

@@ -1,32 +1,38 @@
 // The core's values as the page sees them. Thin: every rule stays in core/;
 // this only turns the core's values into JavaScript ones and back.
 #include "core/BpsPatch.h"
-#include "core/NicknameCodec.h"
+#include "core/NameBox.h"
+#include "core/OpenDecision.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
 #include "core/SpeciesTable.h"
+#include "core/Texts.h"
 #include "core/TradeEdit.h"
-#include "core/TradeListing.h"
 #include "core/TradeRecords.h"
 #include "core/Version.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 using emscripten::val;
 
 namespace {
 
-val optionalRow(std::optional<std::uint8_t> code)
+val optionalRow(std::optional<int> row) { return row ? val(*row) : val::null(); }
+
+val stringArray(const auto& strings)
 {
-    if (!code) return val::null();
-    const auto row = rom::codeToSpeciesIndex(*code);
-    return row ? val(*row) : val::null();
+    val array = val::array();
+    for (const auto& text : strings) array.call<void>("push", std::string(text));
+    return array;
 }
 
 // The page holds releases by their place in the core's table.
@@ -43,27 +49,22 @@ val bytesOf(const rom::RomImage& image)
     return val(emscripten::typed_memory_view(image.bytes().size(), image.bytes().data()));
 }
 
-// The release the page edits the image as, or -1 when the image is no
-// Red, Blue or Yellow ROM it can edit (none named, or cut short before one
-// of its trade records), as the window decides.
+// The release the page edits the image as, or -1 when the core's open
+// decision refuses it.
 int editableRelease(const rom::RomImage& image)
 {
-    const rom::Release* release = rom::identifyRelease(image);
-    if (!release || !rom::holdsEveryTradeRecord(image, *release)) return -1;
+    const rom::Release* release = rom::decideOpen(image).release;
+    if (!release) return -1;
     return static_cast<int>(release - rom::knownReleases().data());
 }
 
-// What the page shows for a release: its name, the longest name the game
-// shows and its location list.
+// What the page shows for a release: its name and its location list.
 val releaseView(int index)
 {
     const rom::Release& release = releaseAt(index);
-    val locations = val::array();
-    for (const auto name : rom::locationNames(release.game)) locations.call<void>("push", std::string(name));
     val view = val::object();
     view.set("name", rom::releaseName(release));
-    view.set("nameChars", static_cast<int>(release.layout.nameChars));
-    view.set("locations", locations);
+    view.set("locations", stringArray(rom::locationNames(release.game)));
     return view;
 }
 
@@ -75,18 +76,19 @@ val speciesNames()
 }
 
 // The trade of a row of the release's location list, as the window shows
-// it: the record's offset and its text, the species rows (null for a code
-// no row has) and the stored name as the name box shows it.
+// it: the record's offset and the status panel's text of it, the species
+// rows (null for a code no row has) and the stored name as the name box
+// shows it.
 val tradeView(const rom::RomImage& image, int release, int row)
 {
-    const auto trades = rom::showTrades(image, releaseAt(release));
-    const rom::ShownTrade& trade = trades.at(static_cast<std::size_t>(row));
+    const rom::Offset offset = rom::selectLocation(releaseAt(release), row, 0);
+    const rom::TradeView trade = rom::viewTrade(image, releaseAt(release), offset);
     val view = val::object();
-    view.set("offset", trade.offset);
-    view.set("offsetText", rom::offsetText(trade.offset));
-    view.set("given", optionalRow(trade.species.given));
-    view.set("offered", optionalRow(trade.species.offered));
-    view.set("name", trade.nickname);
+    view.set("offset", offset);
+    view.set("offsetStatus", rom::offsetStatusText(offset));
+    view.set("given", optionalRow(trade.givenRow));
+    view.set("offered", optionalRow(trade.offeredRow));
+    view.set("name", trade.name);
     return view;
 }
 
@@ -124,7 +126,47 @@ val patchOf(const val& opened, const rom::RomImage& image)
     return val::global("Uint8Array").new_(val(emscripten::typed_memory_view(patch.size(), patch.data())));
 }
 
-bool canWrite(int release, const std::string& character) { return rom::canWriteCharacter(releaseAt(release), character); }
+// The name box's rule after a keystroke or a paste, on the text before and
+// after the cursor: what the box then holds, [head, tail], or null when the
+// edit is refused.
+val editNameBox(int release, const std::string& shown, const std::string& head, const std::string& tail)
+{
+    const rom::NameBoxEdit edit = rom::editNameBox(releaseAt(release), shown, {head, tail});
+    if (!edit.accepted) return val::null();
+    val box = val::array();
+    box.call<void>("push", edit.accepted->head);
+    box.call<void>("push", edit.accepted->tail);
+    return box;
+}
+
+// The words the page shares with the window and the file layer, by name; a
+// message as [caption, text].
+val texts()
+{
+    const std::pair<const char*, std::string_view> words[] = {
+        {"credit", rom::kCreditText},
+        {"noRom", rom::kNoRomText},
+        {"invalidRom", rom::kInvalidRomText},
+        {"romFilesDescription", rom::kRomFilesDescription},
+        {"tooLargeReason", rom::kTooLargeReason},
+    };
+    const std::pair<const char*, rom::Message> messages[] = {
+        {"invalidRomMessage", rom::kInvalidRomMessage},
+        {"unwritableNameMessage", rom::kUnwritableNameMessage},
+        {"savedMessage", rom::kSavedMessage},
+    };
+    val all = val::object();
+    for (const auto& [name, text] : words) all.set(name, std::string(text));
+    for (const auto& [name, message] : messages) all.set(name, stringArray(std::array{message.caption, message.text}));
+    all.set("romFileEndings", stringArray(rom::kRomFileEndings));
+    return all;
+}
+
+// "Cannot read file NAME:\nREASON.", as the window says it.
+std::string readErrorText(const std::string& file, const std::string& reason)
+{
+    return rom::fileErrorText("read", file, reason);
+}
 
 } // namespace
 
@@ -141,7 +183,9 @@ EMSCRIPTEN_BINDINGS(kelvane)
     emscripten::function("releaseView", &releaseView);
     emscripten::function("speciesNames", &speciesNames);
     emscripten::function("tradeView", &tradeView);
-    emscripten::function("canWrite", &canWrite);
+    emscripten::function("editNameBox", &editNameBox);
+    emscripten::function("texts", &texts);
+    emscripten::function("readErrorText", &readErrorText);
     emscripten::function("editTrade", &editTrade);
     emscripten::function("patchOf", &patchOf);
 }

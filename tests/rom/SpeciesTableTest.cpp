@@ -59,3 +59,24 @@ TEST(SpeciesTable, AnIndexOutsideTheListHasNoCode)
     EXPECT_THROW(rom::speciesIndexToCode(-1), std::out_of_range);
     EXPECT_THROW(rom::speciesIndexToCode(152), std::out_of_range);
 }
+
+// What every face selects for a stored code: a code the image does not hold
+// or no species has selects no row and names nothing.
+TEST(SpeciesTable, AStoredCodeSelectsItsSpeciesRowOrNone)
+{
+    struct Case {
+        std::optional<std::uint8_t> code;
+        std::optional<int> row;
+        std::optional<std::string_view> name;
+    };
+    const Case cases[] = {
+        {0x99, 1, "Bulbasaur"}, {0x15, 151, "Mew"}, {0x00, 0, "Missingno."}, {0x0F, 29, "Nidoran (f)"},
+        {0x1F, std::nullopt, std::nullopt}, {0xFF, std::nullopt, std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code.value_or(0x100));
+        EXPECT_EQ(rom::speciesRowOf(c.code), c.row);
+        EXPECT_EQ(rom::speciesNameOf(c.code), c.name);
+    }
+}

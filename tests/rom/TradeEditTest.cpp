@@ -117,3 +117,35 @@ TEST(TradeEdit, ARecordOutsideTheImageIsRefusedWhole)
     EXPECT_THROW(edit.apply(image), rom::OutsideImageError);
     EXPECT_EQ(image.bytes()[record], 0x11);
 }
+
+// The trade every face shows and every edit starts from: the rows of the
+// facts' species and the name as the game shows it; a code no species has
+// selects no row, and a name cut by the image's end shows what it holds.
+TEST(TradeEdit, ATradeIsViewedAsTheFactsSay)
+{
+    for (const facts::ReleaseFacts& known : facts::releases()) {
+        SCOPED_TRACE(facts::label(known));
+        const rom::Release& release = facts::release(known);
+        const rom::RomImage image(facts::makeImage(known));
+        for (const facts::Record& record : known.records) {
+            SCOPED_TRACE(record.slot);
+            const rom::TradeView view = rom::viewTrade(image, release, record.offset);
+            EXPECT_EQ(view.givenRow, facts::dexNumber(record.give));
+            EXPECT_EQ(view.offeredRow, facts::dexNumber(record.get));
+            EXPECT_EQ(view.name, record.name);
+        }
+    }
+    const facts::ReleaseFacts& red = facts::find("en red 1.0");
+    const facts::Record& record = red.records.at(1);
+    std::vector<std::uint8_t> bytes = facts::makeImage(red);
+    bytes.at(std::size_t(record.offset)) = 0x1F;
+    const rom::TradeView unknown = rom::viewTrade(rom::RomImage(bytes), facts::release(red), record.offset);
+    EXPECT_EQ(unknown.givenRow, std::nullopt);
+    EXPECT_EQ(unknown.offeredRow, facts::dexNumber(record.get));
+
+    bytes.resize(std::size_t(record.offset + 1));
+    const rom::TradeView cut = rom::viewTrade(rom::RomImage(bytes), facts::release(red), record.offset);
+    EXPECT_EQ(cut.givenRow, std::nullopt);
+    EXPECT_EQ(cut.offeredRow, std::nullopt);
+    EXPECT_EQ(cut.name, "");
+}

@@ -104,6 +104,20 @@ TEST(TradeRecords, WhatIsLeftEmptyKeepsItsStoredBytes)
     EXPECT_EQ(image.readByte(0x71B89 + rom::kNicknameByte), 0x80);
 }
 
+// The one list of a trade's bytes that TradeEdit and writeTrade both write.
+TEST(TradeRecords, ATradesPartsBecomeItsBytesInImageOrder)
+{
+    using W = rom::ByteWrite;
+    const rom::Offset at = 0x71B89;
+    EXPECT_EQ(rom::tradeWrites(at, western(), std::nullopt, std::nullopt, std::nullopt), std::vector<W>{});
+    EXPECT_EQ(rom::tradeWrites(at, western(), 0x15, std::nullopt, std::nullopt), (std::vector<W>{{at, 0x15}}));
+    EXPECT_EQ(rom::tradeWrites(at, western(), std::nullopt, 0x99, std::nullopt), (std::vector<W>{{at + 1, 0x99}}));
+    std::vector<W> whole{{at, 0x15}, {at + 1, 0x99}};
+    for (std::size_t i = 0; i < kTenCodes.size(); ++i) whole.push_back({at + 3 + rom::Offset(i), kTenCodes[i]});
+    EXPECT_EQ(rom::tradeWrites(at, western(), 0x15, 0x99, kTenCodes), whole);
+    EXPECT_THROW(rom::tradeWrites(at, western(), 1, 2, rom::NicknameCodes(9, 0x80)), std::invalid_argument);
+}
+
 TEST(TradeRecords, NameCodesMustFillTheLayoutsName)
 {
     auto image = makeImage('R');

@@ -1,8 +1,8 @@
 // The about window as the user sees it: texts, fonts, places, the keyboard,
 // and closing it once shown through the prompts, as the About command shows
 // it. The link's browser start is in BrowserLaunchTest.
+#include "core/Texts.h"
 #include "core/Version.h"
-#include "ui/Credits.h"
 #include "ui/Prompts.h"
 #include "ui/Unit2.h"
 
@@ -69,7 +69,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::newRow("name and version") << "Label1" << QStringLiteral("Kelvane v") + QString::fromLatin1(kelvane::kVersion);
-        QTest::newRow("credit") << "Label2" << QString::fromUtf8(ui::kCreditText);
+        QTest::newRow("credit") << "Label2" << QString::fromUtf8(rom::kCreditText.data(), qsizetype(rom::kCreditText.size()));
         QTest::newRow("description, lines joined by CR LF") << "Label3" << kDescription;
         QTest::newRow("link") << "txtURL" << "Visit the Marrowick Homepage!";
     }

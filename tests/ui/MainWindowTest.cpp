@@ -3,9 +3,9 @@
 #include "MainWindowFixture.h"
 #include "ScriptedPrompts.h"
 #include "core/SpeciesTable.h"
+#include "core/Texts.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TradeRoms.h"
-#include "ui/Credits.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -93,7 +93,7 @@ class MainWindowTest : public QObject, protected MainWindowFixture {
     }
     void verifyShowsNoTrade(const QString& gamePanel)
     {
-        QCOMPARE(panel(0), QString::fromUtf8(ui::kCreditText));
+        QCOMPARE(panel(0), QString::fromUtf8(rom::kCreditText.data(), qsizetype(rom::kCreditText.size())));
         QCOMPARE(panel(1), gamePanel);
         QCOMPARE(locations()->count(), 0);
         for (auto* box : groupBoxes()) QVERIFY(!box->isEnabled());

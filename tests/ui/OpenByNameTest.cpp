@@ -7,7 +7,6 @@
 #include "files/RomImageFile.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TradeRoms.h"
-#include "ui/Credits.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 

@@ -93,13 +93,16 @@ class Page:
         return self.controls[name]
 
     def status(self):
+        """The one element a screen reader announces when it changes."""
         if self.status_line is None:
             [self.status_line] = [e for e in self.driver.find_elements(By.CSS_SELECTOR, '[role]')
                                   if e.aria_role == 'status']
         return self.status_line
 
     def status_texts(self):
-        return [span.text for span in self.status().find_elements(By.TAG_NAME, 'span')]
+        """The status bar's two panels: the offset (or the credit), then the
+        release (or why none)."""
+        return [span.text for span in self.driver.find_elements(By.CSS_SELECTOR, 'footer span')]
 
     def selected_row(self, name):
         return self.control(name).get_property('selectedIndex')

@@ -135,7 +135,7 @@ class PageTest(unittest.TestCase):
         return {
             'offset': offset_text, 'release': release_text,
             'given': page.selected_row('Your Pokémon'), 'offered': page.selected_row('Offered Pokémon'),
-            'name': page.control('Nickname').get_property('value'),
+            'name': page.control('Nickname:').get_property('value'),
         }
 
     def test_every_release_shows_every_trade_of_the_facts(self):
@@ -174,7 +174,7 @@ class PageTest(unittest.TestCase):
         page.dismiss_message()
         self.assertEqual(self.shown()['release'], 'Invalid ROM')
         self.assertEqual(self.shown()['name'], '')
-        for name in ('Trade Location', 'Your Pokémon', 'Offered Pokémon', 'Nickname', 'Save ROM', 'Save patch'):
+        for name in ('Trade Location', 'Your Pokémon', 'Offered Pokémon', 'Nickname:', 'Save ROM', 'Save patch'):
             self.assertFalse(page.control(name).is_enabled(), name)
         self.assertTrue(page.control('Open ROM...').is_enabled())
         # Ctrl+S has nothing to save, and the page keeps the browser's own
@@ -254,7 +254,7 @@ class PageTest(unittest.TestCase):
         for label, typed, held in cases:
             with self.subTest(label=label, typed=typed):
                 page.open(self.rom(label))
-                box = page.control('Nickname')
+                box = page.control('Nickname:')
                 box.send_keys(Keys.CONTROL, 'a')
                 box.send_keys(Keys.DELETE)
                 for character in typed:
@@ -327,7 +327,7 @@ class PageTest(unittest.TestCase):
                 offset = int(page.status_texts()[0].removeprefix('Trade Data Offset: $'), 16)
                 self.select_row('Your Pokémon', given)
                 self.select_row('Offered Pokémon', offered)
-                box = page.control('Nickname')
+                box = page.control('Nickname:')
                 box.send_keys(Keys.CONTROL, 'a')
                 box.send_keys(Keys.DELETE)
                 for character in typed:
@@ -362,7 +362,7 @@ class PageTest(unittest.TestCase):
             self.select_row('Trade Location', row)
             if self.shown()['name'] == '#ARCEL':
                 break
-        box = page.control('Nickname')
+        box = page.control('Nickname:')
         box.send_keys(Keys.END, 'S')
         self.assertEqual(box.get_property('value'), '#ARCELS')
         page.control('Save ROM').click()
@@ -381,7 +381,7 @@ class PageTest(unittest.TestCase):
     def test_a_paste_with_a_character_the_release_cannot_write_is_refused_whole(self):
         page = self.page
         page.open(self.rom('de red 1.0'))
-        box = page.control('Nickname')
+        box = page.control('Nickname:')
         stored = box.get_property('value')
         box.send_keys(Keys.END)
         # What a paste does to the box: the text in at the cursor, then input.
@@ -433,7 +433,7 @@ class PageTest(unittest.TestCase):
         self.assertIsNone(page.driver.execute_async_script(self.DROP_WITH_HANDLE, data, 'in-place.gb'))
         page.wait(lambda: page.driver.title == 'in-place.gb - Kelvane', 'the dropped file was not opened')
         offset = int(page.status_texts()[0].removeprefix('Trade Data Offset: $'), 16)
-        box = page.control('Nickname')
+        box = page.control('Nickname:')
         box.send_keys(Keys.CONTROL, 'a')
         box.send_keys(Keys.DELETE)
         box.send_keys('Jürgen')
@@ -475,12 +475,65 @@ class PageTest(unittest.TestCase):
     def test_controls_carry_the_names_a_screen_reader_reads(self):
         page = self.page
         for name in ('Open ROM...', 'Save ROM', 'Save patch', 'Trade Location', 'Your Pokémon', 'Offered Pokémon',
-                     'Nickname'):
+                     'Nickname:'):
             self.assertTrue(page.control(name).is_displayed() or name == 'ROM file', name)
         self.assertEqual(page.control('ROM file').get_attribute('type'), 'file')
         self.assertEqual(page.status_texts()[1], 'No ROM Loaded')
         self.assertEqual(len(page.control('Your Pokémon').find_elements('tag name', 'option')), 152)
         self.assertEqual(page.selected_row('Your Pokémon'), -1)
+
+    def test_the_visible_label_is_the_name_and_only_the_release_panel_is_announced(self):
+        page = self.page
+        driver = page.driver
+        label = driver.execute_script('return document.querySelector("label[for=nickname]").textContent')
+        self.assertEqual(page.control(label).get_attribute('id'), 'nickname')
+        self.assertIsNone(page.control(label).get_attribute('aria-label'))
+        # One live region, the panel that says which release is open: the
+        # credit and the offset beside it are read when reached, not announced.
+        live = driver.execute_script('return [...document.querySelectorAll("[role=status], [aria-live]")].length')
+        self.assertEqual(live, 1)
+        self.assertEqual(page.status().text, 'No ROM Loaded')
+        page.open(self.rom('en blue 1.0'))
+        self.assertEqual(page.status().text, 'Pokémon Blue')
+        self.assertTrue(page.status_texts()[0].startswith('Trade Data Offset: $'))
+        # The file input lists the ROM files the window's dialog lists.
+        self.assertEqual(page.control('ROM file').get_attribute('accept'), '.gb,.gbc')
+
+    def test_text_follows_the_font_size_the_reader_set(self):
+        page = self.page
+        sizes = 'return [document.documentElement, ...document.querySelectorAll("button, select, input, legend, ' \
+                'label, footer span, #drop-hint")].map((e) => parseFloat(getComputedStyle(e).fontSize))'
+        usual = page.driver.execute_script(sizes)
+        try:
+            page.driver.execute_cdp_cmd('Page.setFontSizes', {'fontSizes': {'standard': 24, 'fixed': 13}})
+            page.load()
+            larger = page.driver.execute_script(sizes)
+        finally:
+            page.driver.execute_cdp_cmd('Page.setFontSizes', {'fontSizes': {'standard': 16, 'fixed': 13}})
+        self.assertEqual(usual[0], 15)  # the window's 15 pixels at the usual 16
+        for before, after in zip(usual, larger):
+            self.assertAlmostEqual(after, before * 24 / 16, places=2)
+
+    def test_the_name_box_cuts_what_goes_over_just_before_the_cursor(self):
+        page = self.page
+        page.open(self.rom('en red 1.0'))
+        box = page.control('Nickname:')
+        paste = ('arguments[0].setSelectionRange(arguments[2], arguments[3]);'
+                 'arguments[0].setRangeText(arguments[1], arguments[2], arguments[3], "end");'
+                 'arguments[0].dispatchEvent(new InputEvent("input", { inputType: "insertFromPaste", bubbles: true }));'
+                 'return [arguments[0].value, arguments[0].selectionStart, arguments[0].selectionEnd];')
+        cases = [
+            # the box, the selection pasted over, the paste, what the box holds and where its cursor stands
+            ('ABCDEFGHIJ', 2, 5, 'XYZW', 'ABXYZFGHIJ', 5),
+            ('ABCDEFGHIJ', 0, 0, 'X', 'ABCDEFGHIJ', 0),
+            ('ABC', 3, 3, 'DEFGHIJKLMNOP', 'ABCDEFGHIJ', 10),
+            ('ABCDEFGHI', 9, 9, 'J\U0001F600', 'ABCDEFGHI', 9),
+        ]
+        for start, begin, end, pasted, held, cursor in cases:
+            with self.subTest(start=start, pasted=pasted):
+                box.send_keys(Keys.CONTROL, 'a')
+                box.send_keys(start)
+                self.assertEqual(page.driver.execute_script(paste, box, pasted, begin, end), [held, cursor, cursor])
 
     def test_nothing_leaves_the_machine(self):
         page = self.page
@@ -491,7 +544,7 @@ class PageTest(unittest.TestCase):
         path = self.rom('it blue 1.0')
         page.open(path)
         page.control('Trade Location').send_keys(Keys.ARROW_DOWN)
-        page.control('Nickname').send_keys('X')
+        page.control('Nickname:').send_keys('X')
         self.save('Save ROM', os.path.basename(path))
         self.save('Save patch', os.path.splitext(os.path.basename(path))[0] + '.bps')
         # What a download hands over stays in the browser (blob:).
