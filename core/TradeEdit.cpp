@@ -20,7 +20,8 @@ std::optional<std::uint8_t> pickedCode(std::optional<int> shown, std::optional<i
 TradeView viewTrade(const RomImage& image, const Release& release, Offset record)
 {
     const TradeSpecies species = readTradeSpecies(image, record);
-    return {speciesRowOf(species.given), speciesRowOf(species.offered), shownNickname(image, release, record)};
+    return {speciesRowOf(species.given), speciesRowOf(species.offered), shownNickname(image, release, record),
+            image.readByte(record + kDialogByte)};
 }
 
 TradeEdit::TradeEdit(const Release& release, const RomImage& image, Offset record, const TradeView& shown,
@@ -37,8 +38,9 @@ TradeEdit::TradeEdit(const Release& release, const RomImage& image, Offset recor
             return;
         }
     }
+    const auto dialog = now.dialog != shown.dialog ? now.dialog : std::nullopt;
     writes_ = tradeWrites(record, layout_, pickedCode(shown.givenRow, now.givenRow),
-                          pickedCode(shown.offeredRow, now.offeredRow), name);
+                          pickedCode(shown.offeredRow, now.offeredRow), name, dialog);
     if (!writes_.empty()) requireWritableRecord(image, record, layout_);
 }
 

@@ -13,16 +13,20 @@ namespace rom {
 
 // One trade as the window shows it, or as the user leaves it: the rows of
 // the two species lists (none where no row is selected, or where the stored
-// code names no species) and the text of the name box (UTF-8).
+// code names no species), the text of the name box (UTF-8), and the dialog
+// byte: as shown, whatever the record stores (a value the game has no words
+// for too); as the user leaves it, the set chosen, none when none was.
 struct TradeView {
     std::optional<int> givenRow;
     std::optional<int> offeredRow;
     std::string name;
+    std::optional<std::uint8_t> dialog = std::nullopt;
 };
 
 // The trade of the record at `record` as every face shows it: the species
-// rows of its stored codes (speciesRowOf) and the stored name as the name
-// box shows it (shownNickname). The trade an edit starts from.
+// rows of its stored codes (speciesRowOf), the stored name as the name box
+// shows it (shownNickname) and the stored dialog byte. The trade an edit
+// starts from.
 TradeView viewTrade(const RomImage& image, const Release& release, Offset record);
 
 // Why a save cannot write the name.
@@ -31,8 +35,9 @@ enum class NameRefusal { UnwritableCharacter };
 // The edit of one trade: what a save writes for the record at `record`,
 // given the trade as it was shown and as the user now has it. A part left
 // as shown writes nothing, so it keeps its stored bytes whatever they
-// decode to; a species row picked anew writes its code; a name typed anew
-// loses its leading blanks and writes the layout's whole name field.
+// decode to; a species row picked anew writes its code; a dialog set chosen
+// anew writes its one byte; a name typed anew loses its leading blanks and
+// writes the layout's whole name field.
 class TradeEdit {
 public:
     // Throws OutsideImageError when there is something to write and the

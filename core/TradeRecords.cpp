@@ -88,7 +88,8 @@ void requireWritableRecord(const RomImage& image, Offset tradeOffset, const Reco
 std::vector<ByteWrite> tradeWrites(Offset tradeOffset, const RecordLayout& layout,
                                    std::optional<std::uint8_t> given,
                                    std::optional<std::uint8_t> offered,
-                                   const std::optional<NicknameCodes>& nickname)
+                                   const std::optional<NicknameCodes>& nickname,
+                                   std::optional<std::uint8_t> dialog)
 {
     if (nickname && nickname->size() != static_cast<std::size_t>(layout.nameWritten)) {
         throw std::invalid_argument("A name of " + std::to_string(nickname->size()) + " codes does not fit a field of " +
@@ -97,6 +98,7 @@ std::vector<ByteWrite> tradeWrites(Offset tradeOffset, const RecordLayout& layou
     std::vector<ByteWrite> writes;
     if (given) writes.push_back({tradeOffset + kGivenSpeciesByte, *given});
     if (offered) writes.push_back({tradeOffset + kOfferedSpeciesByte, *offered});
+    if (dialog) writes.push_back({tradeOffset + kDialogByte, *dialog});
     for (std::size_t i = 0; nickname && i < nickname->size(); ++i) {
         writes.push_back({tradeOffset + kNicknameByte + static_cast<Offset>(i), (*nickname)[i]});
     }
@@ -115,9 +117,10 @@ void writeRecordBytes(RomImage& image, Offset tradeOffset, const RecordLayout& l
 void writeTrade(RomImage& image, Offset tradeOffset, const RecordLayout& layout,
                 std::optional<std::uint8_t> given,
                 std::optional<std::uint8_t> offered,
-                const std::optional<NicknameCodes>& nickname)
+                const std::optional<NicknameCodes>& nickname,
+                std::optional<std::uint8_t> dialog)
 {
-    writeRecordBytes(image, tradeOffset, layout, tradeWrites(tradeOffset, layout, given, offered, nickname));
+    writeRecordBytes(image, tradeOffset, layout, tradeWrites(tradeOffset, layout, given, offered, nickname, dialog));
 }
 
 } // namespace rom

@@ -20,7 +20,7 @@ struct TradeLocation {
 };
 
 // Where a record keeps its parts, relative to its offset. Every other byte
-// (the dialog byte, the end of a western record) belongs to the game.
+// (the end of a western record) belongs to the game.
 inline constexpr Offset kGivenSpeciesByte = 0;
 inline constexpr Offset kOfferedSpeciesByte = 1;
 inline constexpr Offset kDialogByte = 2;
@@ -68,14 +68,15 @@ struct ByteWrite {
     bool operator==(const ByteWrite&) const = default;
 };
 
-// The one place a trade's parts become bytes: +0, then +1, then the name
-// codes from +3, in image order. Whatever is left empty writes nothing and
+// The one place a trade's parts become bytes: +0, then +1, then the dialog
+// byte +2, then the name codes from +3, in image order. Whatever is left empty writes nothing and
 // so keeps its stored bytes. Throws std::invalid_argument for codes that do
 // not fill the layout's name.
 std::vector<ByteWrite> tradeWrites(Offset tradeOffset, const RecordLayout& layout,
                                    std::optional<std::uint8_t> given,
                                    std::optional<std::uint8_t> offered,
-                                   const std::optional<NicknameCodes>& nickname);
+                                   const std::optional<NicknameCodes>& nickname,
+                                   std::optional<std::uint8_t> dialog = std::nullopt);
 
 // Writes `writes` (tradeWrites' of the record at `tradeOffset`) into the
 // image. Throws OutsideImageError, before writing anything, when the
@@ -87,6 +88,7 @@ void writeRecordBytes(RomImage& image, Offset tradeOffset, const RecordLayout& l
 void writeTrade(RomImage& image, Offset tradeOffset, const RecordLayout& layout,
                 std::optional<std::uint8_t> given,
                 std::optional<std::uint8_t> offered,
-                const std::optional<NicknameCodes>& nickname);
+                const std::optional<NicknameCodes>& nickname,
+                std::optional<std::uint8_t> dialog = std::nullopt);
 
 } // namespace rom

@@ -149,3 +149,48 @@ TEST(TradeEdit, ATradeIsViewedAsTheFactsSay)
     EXPECT_EQ(cut.offeredRow, std::nullopt);
     EXPECT_EQ(cut.name, "");
 }
+
+// The dialog byte, the fourth part of a trade: shown as stored, a value the
+// game has no words for too; a set chosen anew writes that one byte, and a
+// dialog left alone writes nothing, whatever it holds.
+TEST(TradeEdit, ADialogSetChosenWritesItsOneByte)
+{
+    for (const facts::ReleaseFacts& known : facts::releases()) {
+        SCOPED_TRACE(facts::label(known));
+        const rom::Release& release = facts::release(known);
+        const rom::RomImage image(facts::makeImage(known));
+        for (const facts::Record& record : known.records) {
+            SCOPED_TRACE(record.slot);
+            const rom::TradeView shown = rom::viewTrade(image, release, record.offset);
+            ASSERT_EQ(shown.dialog, record.bytes.at(rom::kDialogByte));
+            for (std::uint8_t set = 0; set < rom::kDialogSets; ++set) {
+                rom::TradeView now = shown;
+                now.dialog = set;
+                const std::vector<rom::ByteWrite> expected =
+                    set == shown.dialog ? std::vector<rom::ByteWrite>{}
+                                        : std::vector<rom::ByteWrite>{{record.offset + rom::kDialogByte, set}};
+                EXPECT_EQ(rom::TradeEdit(release, image, record.offset, shown, now).writes(), expected);
+            }
+        }
+    }
+
+    const facts::ReleaseFacts& red = facts::find("en red 1.0");
+    const facts::Record& record = red.records.at(1);
+    std::vector<std::uint8_t> bytes = facts::makeImage(red);
+    bytes.at(std::size_t(record.offset + rom::kDialogByte)) = 7;
+    rom::RomImage hacked(bytes);
+    const rom::Release& release = facts::release(red);
+    const rom::TradeView shown = rom::viewTrade(hacked, release, record.offset);
+    EXPECT_EQ(shown.dialog, 7);
+    // Another part changed, the dialog left as shown or not chosen at all.
+    for (const std::optional<std::uint8_t> dialog : {shown.dialog, std::optional<std::uint8_t>{}}) {
+        rom::TradeView now = shown;
+        now.givenRow = 1;
+        now.dialog = dialog;
+        const rom::TradeEdit edit(release, hacked, record.offset, shown, now);
+        EXPECT_EQ(edit.writes(), (std::vector<rom::ByteWrite>{{record.offset, 0x99}}));
+        rom::RomImage saved = hacked;
+        edit.apply(saved);
+        EXPECT_EQ(saved.readByte(record.offset + rom::kDialogByte), 7);
+    }
+}

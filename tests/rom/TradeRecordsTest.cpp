@@ -115,6 +115,10 @@ TEST(TradeRecords, ATradesPartsBecomeItsBytesInImageOrder)
     std::vector<W> whole{{at, 0x15}, {at + 1, 0x99}};
     for (std::size_t i = 0; i < kTenCodes.size(); ++i) whole.push_back({at + 3 + rom::Offset(i), kTenCodes[i]});
     EXPECT_EQ(rom::tradeWrites(at, western(), 0x15, 0x99, kTenCodes), whole);
+    whole.insert(whole.begin() + 2, W{at + 2, 0x01});
+    EXPECT_EQ(rom::tradeWrites(at, western(), 0x15, 0x99, kTenCodes, 0x01), whole);
+    EXPECT_EQ(rom::tradeWrites(at, western(), std::nullopt, std::nullopt, std::nullopt, 0x02),
+              (std::vector<W>{{at + 2, 0x02}}));
     EXPECT_THROW(rom::tradeWrites(at, western(), 1, 2, rom::NicknameCodes(9, 0x80)), std::invalid_argument);
 }
 
