@@ -6,13 +6,17 @@
 // second copy of its rules; what a release is, which species a code is and
 // what a stored name shows come from the facts (tests/data).
 #include "core/CharacterSets.h"
+#include "core/FrontPicture.h"
+#include "core/GameTables.h"
 #include "core/NicknameCodec.h"
 #include "core/OpenDecision.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
+#include "core/SpeciesNames.h"
 #include "core/SpeciesTable.h"
 #include "core/TradeEdit.h"
 #include "core/TradeRecords.h"
+#include "core/TradeTexts.h"
 #include "files/FileError.h"
 #include "fuzz/Check.h"
 #include "fuzz/FuzzImages.h"
@@ -263,7 +267,7 @@ void saveEdits(rom::RomImage& image, ExpectedImage& raw, const rom::Release& rel
         const rom::Offset at = write.offset - record;
         check(at == rom::kGivenSpeciesByte || at == rom::kOfferedSpeciesByte ||
                   (at >= rom::kNicknameByte && at < rom::kNicknameByte + release.layout.nameWritten),
-              "an edit writes only the record's species and name bytes");
+              "an edit that leaves the dialog set untouched writes only the species and name bytes");
         raw.write(write.offset, write.value);
     }
     check(image.size() == sizeBefore, "a save never changes the image's size");
@@ -300,6 +304,38 @@ void checkEveryCharacterReadsBack()
 
 } // namespace
 
+// The game's view of the image, read whatever it holds: every species' name
+// and front picture, and the words of every dialog set at every location.
+// Each read stays inside the image (the sanitizers watch) and ends within
+// its own bound of work; a picture that decodes is exactly its size.
+void readTheGameView(const rom::RomImage& image, const rom::Release& release)
+{
+    const rom::GameTables tables = rom::findGameTables(image, release);
+    for (int code = 0; code < 256; ++code) {
+        (void)rom::speciesName(image, tables, std::uint8_t(code));
+        const auto picture = rom::frontPicture(image, tables, std::uint8_t(code));
+        if (!picture) continue;
+        check(picture->widthTiles >= 1 && picture->widthTiles <= 7 && picture->heightTiles >= 1 &&
+                  picture->heightTiles <= 7,
+              "a decoded picture is 1 to 7 tiles each way");
+        check(picture->shades.size() == std::size_t(picture->width()) * std::size_t(picture->height()) &&
+                  picture->width() == picture->widthTiles * 8 && picture->height() == picture->heightTiles * 8,
+              "a decoded picture is exactly w*8 by h*8 pixels");
+        check(std::ranges::all_of(picture->shades, [](std::uint8_t shade) { return shade <= 3; }),
+              "a picture's pixels are one of four shades");
+    }
+    visitEveryLocation(release, [&](rom::Offset record) {
+        const rom::TradeSpecies species = rom::readTradeSpecies(image, record);
+        for (std::uint8_t set = 0; set < rom::kDialogSets; ++set) {
+            for (int kind = 0; kind < rom::kTradeTextKinds; ++kind) {
+                const auto text = rom::readTradeText(image, tables, set, rom::TradeTextKind(kind),
+                                                     species.given.value_or(0), species.offered.value_or(0));
+                if (text) (void)rom::textOf(release, *text);
+            }
+        }
+    });
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool charactersChecked = (checkEveryCharacterReadsBack(), true);
@@ -320,6 +356,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   opened.refusal.has_value() == !opened.release,
               "an image is edited as its release exactly when it holds every record, and refused otherwise");
         if (opened.release) {
+            readTheGameView(image, *release);
             saveWithoutEdits(image, raw, *release);
             visitEveryLocation(*release, [&](rom::Offset record) {
                 saveEdits(image, raw, *release, record, input.user());
