@@ -56,7 +56,10 @@ x_start() {
   trap x_cleanup EXIT
   # -noreset: by default the server resets when its last client leaves (our
   # readiness probe), and refuses connections while it does.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$x_workdir/display" 2>"$x_workdir/xvfb.log" &
+  # -r: no key repeat. On a busy machine xdotool can be kept from running
+  # between a key's press and its release for longer than the repeat delay,
+  # and the server would then type the key again ("Mrr Mime", a third Tab).
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -r 3>"$x_workdir/display" 2>"$x_workdir/xvfb.log" &
   x_pids+=($!)
   x_poll test -s "$x_workdir/display" || x_fail "Xvfb did not start: $(cat "$x_workdir/xvfb.log")"
   export DISPLAY=":$(head -n1 "$x_workdir/display")"
