@@ -27,12 +27,11 @@ message=$(x_window '^Information$')
 x_focus "$message"
 xdotool key Return
 x_window_gone '^Information$'
+x_alone "$main"
 
 x_focus "$main"
 xdotool key alt+F4
-x_exited() { ! kill -0 "$kelvane_pid" 2>/dev/null; }
-x_poll x_exited || x_fail "Kelvane did not quit on Alt+F4"
-wait "$kelvane_pid" || x_fail "Kelvane exited with status $?"
+x_quit "$kelvane_pid" "$main"
 
 # Route 2 of Red/Blue is the record at 0x71B89; its nickname lies at +3 ... +12.
 # "Mr Mime" loses its leading spaces and is padded with the terminator 0x50.

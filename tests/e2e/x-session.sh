@@ -93,9 +93,40 @@ x_window_gone() {
   x_poll x_none "$1" || x_fail "the window named '$1' did not close"
 }
 
+# The ids of the viewable top-level windows, named or not, in decimal as
+# xdotool prints them.
+x_viewable() {
+  local id
+  for id in $(timeout 5 xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
+    if timeout 5 xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then printf '%d\n' "$id"; fi
+  done
+}
+
+# Waits until window $1 is the only one on the screen. A closed dialog is not
+# enough: Qt hides a dialog's pop-ups after the dialog itself (the open
+# dialog's list of matching names), and a pop-up holds the keyboard while it
+# is shown, so keys sent as soon as the dialog is gone would go to it and be
+# lost.
+x_alone() {
+  x_only() { [ "$(x_viewable)" = "$1" ]; }
+  x_poll x_only "$1" || x_fail "window $1 is not alone on the screen: $(x_viewable | tr '\n' ' ')are viewable; the named ones: $(x_window_names)"
+}
+
 # Gives window $1 the keyboard: with no window manager, nobody else does.
 x_focus() {
   timeout 10 xdotool windowfocus --sync "$1" || x_fail "window $1 did not take the focus within 10 s"
+}
+
+# After the keys that close Kelvane: waits for it to take its main window
+# ($2) off the screen and to end (pid $1), and checks that it ended well.
+x_quit() {
+  x_closed() { ! timeout 5 xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+  x_poll x_closed "$2" || x_fail "Kelvane did not close its window"
+  # Ending can take far longer than closing: in the sanitizer build the leak
+  # check runs at exit over the whole heap, a second or more on a busy
+  # machine where the rest takes a few milliseconds.
+  X_TIMEOUT=60 x_poll x_gone "$1" || x_fail "Kelvane closed its window but did not end within 60 s"
+  wait "$1" || x_fail "Kelvane exited with status $?"
 }
 
 # Starts Kelvane ($1) in the work folder, opens $2 (a file there) through the
@@ -115,4 +146,5 @@ x_open_rom() {
   xdotool type --delay 10 "$2"
   xdotool key Return
   x_window_gone '^Open Pok.*mon Red'
+  x_alone "$x_main"
 }
