@@ -117,6 +117,51 @@ x_focus() {
   timeout 10 xdotool windowfocus --sync "$1" || x_fail "window $1 did not take the focus within 10 s"
 }
 
+# Types the text $1 into the window that has the keyboard.
+x_type() {
+  x_bind_characters "$1"
+  LC_ALL=C.UTF-8 xdotool type --delay 10 "$1"
+}
+
+# Gives each character of $1 that no key of the keyboard types (kana, say) a
+# key of its own, for the rest of the session. Left to xdotool, such a
+# character is bound to a spare key just for its press and unbound at once;
+# a program reads the keyboard's map only when it gets to the key, so a busy
+# one finds the key unbound (or bound to the next character) and the
+# character is lost: "ピカ" arrived as "ピ". Bound for good before the keys
+# are sent, the map any program reads from then on holds the character, and
+# xdotool finds it on the keyboard and binds nothing.
+x_bind_characters() {
+  # Characters, not bytes, whatever the caller's locale.
+  local LC_ALL=C.UTF-8
+  local map="$x_workdir/keymap.xkb" text=$1 char keysym wanted=() i
+  timeout 10 xkbcomp -w 0 -xkb "$DISPLAY" "$map" || x_fail "could not read the keyboard map of $DISPLAY"
+  for ((i = 0; i < ${#text}; i++)); do
+    char=${text:i:1}
+    [[ $char == [\ -~] ]] && continue # printable ASCII: on the US keyboard
+    keysym=$(printf 'U%04X' "'$char")
+    grep -qw "$keysym" "$map" || [[ " ${wanted[*]} " == *" $keysym "* ]] || wanted+=("$keysym")
+  done
+  [ ${#wanted[@]} -gt 0 ] || return 0
+  # Each goes to a key that has a name but is named nowhere in the symbols
+  # section (no symbols, no modifier), at the end of that section.
+  awk -v wanted="${wanted[*]}" '
+    /^xkb_keycodes/ { section = "keycodes" }
+    /^xkb_symbols/ { section = "symbols" }
+    section == "keycodes" && match($0, /<[^>]+> *= *[0-9]+;/) { split(substr($0, RSTART, RLENGTH), field, /[ =;]+/); named[field[1]] = 1 }
+    section == "symbols" {
+      for (rest = $0; match(rest, /<[^>]+>/); rest = substr(rest, RSTART + RLENGTH)) used[substr(rest, RSTART, RLENGTH)] = 1
+    }
+    section == "symbols" && /^};/ {
+      count = split(wanted, keysym, " ")
+      for (key in named) if (!(key in used) && bound < count) printf "    key %s { [ %s ] };\n", key, keysym[++bound]
+      if (bound < count) exit 1
+    }
+    /^};/ { section = "" }
+    { print }' "$map" >"$map.bound" || x_fail "no spare key left for ${wanted[*]}"
+  timeout 10 xkbcomp -w 0 "$map.bound" "$DISPLAY" || x_fail "could not load the keyboard map into $DISPLAY"
+}
+
 # After the keys that close Kelvane: waits for it to take its main window
 # ($2) off the screen and to end (pid $1), and checks that it ended well.
 x_quit() {
@@ -143,7 +188,7 @@ x_open_rom() {
   local dialog
   dialog=$(x_window '^Open Pok.*mon Red, Blue or Yellow ROM$')
   x_focus "$dialog"
-  xdotool type --delay 10 "$2"
+  x_type "$2"
   xdotool key Return
   x_window_gone '^Open Pok.*mon Red'
   x_alone "$x_main"
