@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-crosextra-carlito fonts-vlgothic
-  xvfb xdotool x11-utils imagemagick
+  xvfb x11-xkb-utils xdotool x11-utils imagemagick
   desktop-file-utils appstream dpkg-dev file
   strace
 )

@@ -42,12 +42,11 @@ message=$(x_window '^Information$') # only a loaded ROM can be saved
 x_focus "$message"
 xdotool key Return
 x_window_gone '^Information$'
+x_alone "$main"
 [ "$(stat -c %Y "$rom")" -gt "$(date -d '2001-01-01' +%s)" ] ||
   x_fail "the ROM named on the command line was not saved"
 
 x_focus "$main"
 xdotool key alt+F4
-x_exited() { ! kill -0 "$kelvane_pid" 2>/dev/null; }
-x_poll x_exited || x_fail "Kelvane did not quit on Alt+F4"
-wait "$kelvane_pid" || x_fail "Kelvane exited with status $?"
+x_quit "$kelvane_pid" "$main"
 echo "PASS"
