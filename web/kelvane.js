@@ -145,7 +145,8 @@ function drawPicture(canvas, list) {
     canvas.removeAttribute('aria-label');
     return;
   }
-  canvas.setAttribute('aria-label', state.gameNames[row] ?? list.options[row].text);
+  // A name the game leaves empty reads as the list's.
+  canvas.setAttribute('aria-label', state.gameNames[row] || list.options[row].text);
   canvas.width = picture.box;
   canvas.height = picture.box;
   const pixels = new ImageData(picture.box, picture.box);
