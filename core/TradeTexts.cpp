@@ -253,4 +253,40 @@ std::string textOf(const Release& release, const TradeText& text)
     return shown;
 }
 
+std::string firstSentence(std::string_view text)
+{
+    static constexpr std::string_view kMarks[] = {".", "!", "?", "\u3002", "\uFF01", "\uFF1F"};
+    const auto markAt = [&](std::size_t at) -> std::size_t {
+        for (const std::string_view mark : kMarks) {
+            if (text.substr(at, mark.size()) == mark) return mark.size();
+        }
+        return 0;
+    };
+    std::string sentence;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == '\n') {
+            // A line or box break reads as one blank.
+            while (at < text.size() && text[at] == '\n') ++at;
+            if (!sentence.empty() && at < text.size()) sentence += ' ';
+            continue;
+        }
+        if (markAt(at) != 0) {
+            std::size_t end = at;
+            bool fullWidth = false;
+            while (end < text.size() && markAt(end) != 0) {
+                fullWidth = markAt(end) > 1;
+                end += markAt(end);
+            }
+            sentence += text.substr(at, end - at);
+            at = end;
+            // Kana texts put no blank between sentences.
+            if (fullWidth || at == text.size() || text[at] == ' ' || text[at] == '\n') break;
+            continue;
+        }
+        sentence += text[at++];
+    }
+    return sentence;
+}
+
 } // namespace rom

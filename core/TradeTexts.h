@@ -71,4 +71,12 @@ inline constexpr std::string_view kUnshownStandIn = "[?]";
 // box, "\n\n" for a new box, the stand-ins above for the names.
 std::string textOf(const Release& release, const TradeText& text);
 
+// The first sentence of a text as textOf gives it, on one line: up to its
+// first run of sentence marks (. ! ? and the full-width 。！？) that ends the
+// text, stands before a blank or a line break, or ends in a full-width
+// mark; its line and box breaks
+// as single blanks. The whole text, so joined, when no sentence ends in it.
+// What names a dialog set where the user chooses one.
+std::string firstSentence(std::string_view text);
+
 } // namespace rom

@@ -1,14 +1,18 @@
 // The core's values as the page sees them. Thin: every rule stays in core/;
 // this only turns the core's values into JavaScript ones and back.
 #include "core/BpsPatch.h"
+#include "core/FrontPicture.h"
+#include "core/GameTables.h"
 #include "core/NameBox.h"
 #include "core/OpenDecision.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
+#include "core/SpeciesNames.h"
 #include "core/SpeciesTable.h"
 #include "core/Texts.h"
 #include "core/TradeEdit.h"
 #include "core/TradeRecords.h"
+#include "core/TradeTexts.h"
 #include "core/Version.h"
 
 #include <emscripten/bind.h>
@@ -89,6 +93,7 @@ val tradeView(const rom::RomImage& image, int release, int row)
     view.set("given", optionalRow(trade.givenRow));
     view.set("offered", optionalRow(trade.offeredRow));
     view.set("name", trade.name);
+    view.set("dialog", trade.dialog ? val(*trade.dialog) : val::null());
     return view;
 }
 
@@ -100,7 +105,9 @@ std::optional<int> rowOf(const val& row)
 
 rom::TradeView tradeOf(const val& view)
 {
-    return {rowOf(view["given"]), rowOf(view["offered"]), view["name"].as<std::string>()};
+    const std::optional<int> dialog = rowOf(view["dialog"]);
+    return {rowOf(view["given"]), rowOf(view["offered"]), view["name"].as<std::string>(),
+            dialog ? std::optional(static_cast<std::uint8_t>(*dialog)) : std::nullopt};
 }
 
 // The edit of the trade shown (a tradeView) to what the controls now hold,
@@ -116,6 +123,68 @@ val editTrade(rom::RomImage& image, int release, const val& shown, const val& no
     result.set("boxText", edit.boxText() ? val(*edit.boxText()) : val::null());
     result.set("refused", edit.refusal().has_value());
     return result;
+}
+
+// Where the opened image keeps the game's tables, found once per image and
+// handed back to the readers below.
+rom::GameTables gameTablesOf(const rom::RomImage& image, int release)
+{
+    return rom::findGameTables(image, releaseAt(release));
+}
+
+// The code the ROM stores for a species row; 0, which names no species,
+// for none.
+std::uint8_t codeOfRow(const val& row)
+{
+    const std::optional<int> index = rowOf(row);
+    return index ? rom::speciesTable()[static_cast<std::size_t>(*index)].code : 0;
+}
+
+// The names the game gives the species, by row; null where one cannot be read.
+val gameSpeciesNames(const rom::RomImage& image, const rom::GameTables& tables)
+{
+    val names = val::array();
+    for (const auto& species : rom::speciesTable()) {
+        const auto name = rom::speciesName(image, tables, species.code);
+        names.call<void>("push", name ? val(*name) : val::null());
+    }
+    return names;
+}
+
+// The front picture of a species row as the game draws it in its box: the
+// box's side and the picture's place in it, in pixels, its width, height
+// and shades (0 white ... 3 black, row by row); null when it cannot be read.
+val frontPictureOf(const rom::RomImage& image, const rom::GameTables& tables, const val& row)
+{
+    if (!rowOf(row)) return val::null();
+    const auto picture = rom::frontPicture(image, tables, codeOfRow(row));
+    if (!picture) return val::null();
+    const rom::BoxPlacement place = rom::placeInBox(picture->widthTiles, picture->heightTiles);
+    val view = val::object();
+    view.set("box", rom::kPictureBoxTiles * rom::kTilePixels);
+    view.set("left", place.columnsLeft * rom::kTilePixels);
+    view.set("top", place.rowsAbove * rom::kTilePixels);
+    view.set("width", picture->width());
+    view.set("height", picture->height());
+    view.set("shades", val::global("Uint8Array").new_(
+                           val(emscripten::typed_memory_view(picture->shades.size(), picture->shades.data()))));
+    return view;
+}
+
+// What the trader of dialog set `set` says, the five texts in the game's
+// order, naming the species rows given and received (null: as unknown);
+// null for a text that cannot be read.
+val tradeTextsOf(const rom::RomImage& image, const rom::GameTables& tables, int set, const val& given,
+                 const val& received)
+{
+    val texts = val::array();
+    for (int kind = 0; kind < rom::kTradeTextKinds; ++kind) {
+        const auto text = rom::readTradeText(image, tables, static_cast<std::uint8_t>(set),
+                                             static_cast<rom::TradeTextKind>(kind), codeOfRow(given),
+                                             codeOfRow(received));
+        texts.call<void>("push", text ? val(rom::textOf(tables.release, *text)) : val::null());
+    }
+    return texts;
 }
 
 // A BPS patch from the bytes as opened to the image as edited.
@@ -188,4 +257,11 @@ EMSCRIPTEN_BINDINGS(kelvane)
     emscripten::function("readErrorText", &readErrorText);
     emscripten::function("editTrade", &editTrade);
     emscripten::function("patchOf", &patchOf);
+    emscripten::class_<rom::GameTables>("GameTables");
+    emscripten::function("gameTablesOf", &gameTablesOf);
+    emscripten::function("gameSpeciesNames", &gameSpeciesNames);
+    emscripten::function("frontPictureOf", &frontPictureOf);
+    emscripten::function("tradeTextsOf", &tradeTextsOf);
+    emscripten::function("namesDialogSet", &rom::namesDialogSet);
+    emscripten::function("firstSentence", +[](const std::string& text) { return rom::firstSentence(text); });
 }

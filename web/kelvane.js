@@ -9,6 +9,7 @@ const controls = {
   open: $('open'), save: $('save'), patch: $('patch'), file: $('file'),
   groups: [$('where'), $('yours'), $('theirs')],
   location: $('location'), given: $('given'), offered: $('offered'), nickname: $('nickname'),
+  dialog: $('dialog'), pictures: { given: $('given-picture'), offered: $('offered-picture') }, words: $('words-text'),
   panels: [$('panel0'), $('panel1')],
   message: $('message'), messageCaption: $('message-caption'), messageText: $('message-text'),
   answers: { ok: $('message-ok'), yes: $('message-yes'), no: $('message-no') },
@@ -23,9 +24,11 @@ const state = {
   file: null,      // { name, handle, lastModified, size }: handle only where the browser can write back
   opened: null,
   image: null,
+  tables: null,    // where the image keeps the game's tables (the core's object, freed with the image)
+  gameNames: null, // the names the game gives the species, by row; null where unreadable
   release: -1,
   view: null,      // the release as shown: name, locations
-  trade: null,     // the trade as shown: offset, offsetStatus, given, offered, name
+  trade: null,     // the trade as shown: offset, offsetStatus, given, offered, name, dialog
   beforeEdit: null, // the name box as it was before the edit under way: text and selection
   busy: false,
 };
@@ -60,11 +63,15 @@ function enableEditing(enabled) {
   for (const group of controls.groups) group.disabled = !enabled;
   controls.save.disabled = !enabled;
   controls.patch.disabled = !enabled;
+  controls.dialog.disabled = !enabled;
 }
 
 function forgetImage() {
   if (state.image) state.image.delete();
-  Object.assign(state, { file: null, opened: null, image: null, release: -1, view: null, trade: null });
+  if (state.tables) state.tables.delete();
+  Object.assign(state, {
+    file: null, opened: null, image: null, tables: null, gameNames: null, release: -1, view: null, trade: null,
+  });
 }
 
 // No trade to show: at start ("No ROM Loaded") and after a file that is
@@ -72,10 +79,12 @@ function forgetImage() {
 function showNoTrade(releaseText) {
   enableEditing(false);
   controls.location.replaceChildren();
+  controls.dialog.replaceChildren();
   controls.given.selectedIndex = -1;
   controls.offered.selectedIndex = -1;
   setNameBox('');
   setPanels(state.texts.credit, releaseText);
+  showGameView();
 }
 
 // Shows the trade of the selected location as stored, dropping edits.
@@ -88,6 +97,88 @@ function showTrade() {
   setNameBox(trade.name);
   state.trade = trade;
   setPanels(trade.offsetStatus, state.view.name);
+  fillDialogList(false);
+  showGameView();
+}
+
+// The selected dialog set when the game has words for it; null otherwise,
+// so that a stored value the game has no words for is kept.
+function chosenDialog() {
+  if (controls.dialog.selectedIndex < 0) return null;
+  const value = Number(controls.dialog.value);
+  return state.core.namesDialogSet(value) ? value : null;
+}
+
+// What the trader of `set` says for the trade as the controls hold it: the
+// five texts, null where one cannot be read.
+function wordsOf(set) {
+  const row = (list) => (list.selectedIndex < 0 ? null : list.selectedIndex);
+  return state.core.tradeTextsOf(state.image, state.tables, set, row(controls.given), row(controls.offered));
+}
+
+// The three sets, each named by the trader's first sentence for this
+// trade, and a stored value the game has no words for as it is. Selects
+// the stored value, or keeps the selection where the species change.
+function fillDialogList(keepSelection) {
+  const list = controls.dialog;
+  const selected = keepSelection && list.selectedIndex >= 0 ? Number(list.value) : state.trade.dialog;
+  const options = [0, 1, 2].map((set) => {
+    const [asks] = wordsOf(set);
+    return new Option(asks === null ? `Set ${set + 1}` : state.core.firstSentence(asks), String(set));
+  });
+  const stored = state.trade.dialog;
+  if (stored !== null && !state.core.namesDialogSet(stored)) {
+    options.push(new Option(`${stored} (the game has no words for it)`, String(stored)));
+  }
+  list.replaceChildren(...options);
+  list.value = String(selected);
+}
+
+// Draws a species' front picture in its box in the game's four shades; the
+// picture is hidden when it cannot be read.
+const SHADES = [[0xFF, 0xFF, 0xFF], [0xAA, 0xAA, 0xAA], [0x55, 0x55, 0x55], [0x00, 0x00, 0x00]];
+function drawPicture(canvas, list) {
+  const row = list.selectedIndex;
+  const picture = state.image && row >= 0 ? state.core.frontPictureOf(state.image, state.tables, row) : null;
+  canvas.hidden = picture === null;
+  if (picture === null) {
+    canvas.removeAttribute('aria-label');
+    return;
+  }
+  // A name the game leaves empty reads as the list's.
+  canvas.setAttribute('aria-label', state.gameNames[row] || list.options[row].text);
+  canvas.width = picture.box;
+  canvas.height = picture.box;
+  const pixels = new ImageData(picture.box, picture.box);
+  for (let y = 0; y < picture.box; y += 1) {
+    for (let x = 0; x < picture.box; x += 1) {
+      const inside = x >= picture.left && x < picture.left + picture.width
+        && y >= picture.top && y < picture.top + picture.height;
+      const shade = inside ? picture.shades[(y - picture.top) * picture.width + (x - picture.left)] : 0;
+      pixels.data.set([...SHADES[shade], 0xFF], (y * picture.box + x) * 4);
+    }
+  }
+  canvas.getContext('2d').putImageData(pixels, 0, 0);
+}
+
+// The section under the editor: the two pictures and the trader's words of
+// the chosen set, for the trade as the controls now hold it.
+function showGameView() {
+  drawPicture(controls.pictures.given, controls.given);
+  drawPicture(controls.pictures.offered, controls.offered);
+  const set = state.image ? chosenDialog() : null;
+  const texts = set === null ? [] : wordsOf(set).filter((text) => text !== null);
+  const paragraphs = texts.map((text) => {
+    const paragraph = document.createElement('p');
+    paragraph.textContent = text;
+    return paragraph;
+  });
+  if (state.image && paragraphs.length === 0) {
+    const placeholder = document.createElement('p');
+    placeholder.textContent = 'No words to show.';
+    paragraphs.push(placeholder);
+  }
+  controls.words.replaceChildren(...paragraphs);
 }
 
 function openBytes(bytes, file) {
@@ -100,7 +191,11 @@ function openBytes(bytes, file) {
     showNoTrade(state.texts.invalidRom);
     return showCoreMessage(state.texts.invalidRomMessage);
   }
-  Object.assign(state, { file, opened: bytes, image, release, view: state.core.releaseView(release) });
+  const tables = state.core.gameTablesOf(image, release);
+  Object.assign(state, {
+    file, opened: bytes, image, tables, release, view: state.core.releaseView(release),
+    gameNames: state.core.gameSpeciesNames(image, tables),
+  });
   document.title = `${file.name} - Kelvane`;
   controls.location.replaceChildren(...state.view.locations.map((name) => new Option(name)));
   controls.location.size = state.view.locations.length;
@@ -186,7 +281,9 @@ function keepNicknameRules() {
 // The trade as the controls now hold it.
 function tradeNow() {
   const row = (list) => (list.selectedIndex < 0 ? null : list.selectedIndex);
-  return { given: row(controls.given), offered: row(controls.offered), name: controls.nickname.value };
+  return {
+    given: row(controls.given), offered: row(controls.offered), name: controls.nickname.value, dialog: chosenDialog(),
+  };
 }
 
 // Hands the core the trade as shown and as the user now has it: the core
@@ -288,6 +385,13 @@ function connectHandlers() {
   controls.location.addEventListener('click', (event) => {
     if (event.target instanceof HTMLOptionElement) showTrade();
   });
+  for (const list of [controls.given, controls.offered]) {
+    list.addEventListener('change', () => {
+      fillDialogList(true);
+      showGameView();
+    });
+  }
+  controls.dialog.addEventListener('change', showGameView);
   controls.nickname.addEventListener('beforeinput', rememberNameBox);
   controls.nickname.addEventListener('input', keepNicknameRules);
 

@@ -290,3 +290,24 @@ TEST(TradeTexts, ASetsTextsAreReachedThroughTheReleasesTable)
     EXPECT_EQ(rom::readTradeText(rom::RomImage(bytes), tables, 0, rom::TradeTextKind::Asks, 1, 1).problem(),
               ReadProblem::OutsideImage);
 }
+
+TEST(TradeTexts, ADialogSetIsNamedByTheFirstSentenceOfItsText)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view sentence;
+    };
+    constexpr Case cases[] = {
+        {"I'm looking for\nNIDORAN! Wanna\ntrade?", "I'm looking for NIDORAN!"},
+        {"Hello there.\n\nAnother box.", "Hello there."},
+        {"Wait...what?! Yes.", "Wait...what?!"},
+        {"Hm... OK.", "Hm..."},
+        {"Is a 1.5 kg MEW ok? No.", "Is a 1.5 kg MEW ok?"},
+        {"Tu veux échanger ?\nOui", "Tu veux échanger ?"},
+        {"ピカチュウ！ほしい", "ピカチュウ！"},
+        {"こんにちは。\nポケモン", "こんにちは。"},
+        {"AB\nMEW\n\nCDPOKé", "AB MEW CDPOKé"},
+        {"", ""},
+    };
+    for (const auto& [text, sentence] : cases) EXPECT_EQ(rom::firstSentence(text), sentence) << text;
+}

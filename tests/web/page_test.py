@@ -4,6 +4,7 @@ nothing leaves the machine."""
 import argparse
 import base64
 import csv
+import json
 import os
 import subprocess
 import sys
@@ -534,6 +535,138 @@ class PageTest(unittest.TestCase):
                 box.send_keys(Keys.CONTROL, 'a')
                 box.send_keys(start)
                 self.assertEqual(page.driver.execute_script(paste, box, pasted, begin, end), [held, cursor, cursor])
+
+    def game_rom(self, label):
+        """A fresh file holding the image of `label` with the game's names,
+        pictures, font and trader's words, and what they hold."""
+        PageTest.count += 1
+        path = os.path.join(self.folder.name, 'game%d.gb' % PageTest.count)
+        subprocess.run(['node', ARGS.make_rom, path, label, 'game'], check=True)
+        with open(path + '.json', encoding='utf-8') as file:
+            return path, json.load(file)
+
+    def game_view(self):
+        """The section under the editor as a reader meets it: the Dialog
+        list's options and selected value, the pictures by their names, and
+        the texts of the element named "Trader's words"."""
+        page = self.page
+        dialog = page.control('Dialog')
+        options = [option.text for option in dialog.find_elements('tag name', 'option')]
+        section = page.driver.find_element('css selector', '#game-view')
+        pictures = [element.accessible_name for element in section.find_elements('css selector', '[role]')
+                    if element.aria_role in ('img', 'image') and element.is_displayed()]
+        [words] = [element for element in section.find_elements('css selector', 'section, figure')
+                   if element.accessible_name == "Trader's words"]
+        texts = [paragraph.get_property('textContent') for paragraph in words.find_elements('tag name', 'p')]
+        return {'options': options, 'dialog': dialog.get_property('value'), 'pictures': pictures, 'texts': texts}
+
+    PICTURE_SHADES = '''
+        const canvas = [...document.querySelectorAll('canvas[role=img]')]
+            .find((element) => element.getAttribute('aria-label') === arguments[0]);
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const greys = [0xFF, 0xAA, 0x55, 0x00];
+        return [canvas.width, Array.from({ length: data.length / 4 }, (_, i) =>
+            data[4 * i] === data[4 * i + 1] && data[4 * i] === data[4 * i + 2] && data[4 * i + 3] === 0xFF
+                ? greys.indexOf(data[4 * i]) : -1)];
+    '''
+
+    def test_the_game_view_shows_the_dialog_sets_pictures_and_words_from_the_rom(self):
+        page = self.page
+        dex = {code: number for number, code in species_codes().items()}
+        joined = lambda text: ' '.join(line for line in text.split('\n') if line)
+        for label in ('en red 1.0', 'fr yellow 1.0', 'jp blue 1.0'):
+            with self.subTest(label):
+                path, game = self.game_rom(label)
+                page.open(path)
+                self.assertIsNone(page.message())
+                self.select_row('Trade Location', 1)
+                offset = int(page.status_texts()[0].removeprefix('Trade Data Offset: $'), 16)
+                stored = self.original(path)[offset + 2]
+                # The image's texts name the species given and received by these codes.
+                given, received = game['givenInTexts'], game['receivedInTexts']
+                self.select_row('Your Pokémon', dex[given])
+                self.select_row('Offered Pokémon', dex[received])
+                view = self.game_view()
+                self.assertEqual(view['options'], [joined(texts[0]) for texts in game['texts']])
+                self.assertEqual(view['dialog'], str(stored))
+                self.assertEqual(view['pictures'], [game['names'][str(given)], game['names'][str(received)]])
+                self.assertEqual(view['texts'], game['texts'][stored])
+                # The pictures in their 7 x 7-tile box, pixel for pixel
+                # (pictures.md: 7 - h tile rows above, (8 - w) / 2 columns left).
+                for code in (given, received):
+                    picture = game['pictures'][str(code)]
+                    top, left = 8 * (7 - picture['height'] // 8), 8 * ((8 - picture['width'] // 8) // 2)
+                    expected = [0] * (56 * 56)
+                    for y in range(picture['height']):
+                        for x in range(picture['width']):
+                            expected[(top + y) * 56 + left + x] = int(picture['shades'][y * picture['width'] + x])
+                    self.assertEqual(page.driver.execute_script(self.PICTURE_SHADES, game['names'][str(code)]),
+                                     [56, expected], code)
+                # Another set shows its words at once.
+                other = (stored + 1) % 3
+                self.select_row('Dialog', other)
+                self.assertEqual(self.game_view()['texts'], game['texts'][other])
+
+    def test_a_dialog_set_chosen_is_the_one_byte_a_save_writes_and_a_value_without_words_is_kept(self):
+        page = self.page
+        label = 'de blue 1.0'
+        path, game = self.game_rom(label)
+        offset = min(self.release(label)['records'])
+        with open(path, 'r+b') as file:
+            file.seek(offset + 2)
+            file.write(bytes([7]))  # a value the game has no words for
+        original = self.original(path)
+        name = os.path.basename(path)
+        page.open(path)
+        rows = len(page.control('Trade Location').find_elements('tag name', 'option'))
+        for row in range(rows):
+            self.select_row('Trade Location', row)
+            if page.status_texts()[0] == 'Trade Data Offset: $%X' % offset:
+                break
+        view = self.game_view()
+        self.assertEqual(len(view['options']), 4)
+        self.assertEqual(view['dialog'], '7')
+        self.assertEqual(view['texts'], ['No words to show.'])
+        self.assertEqual(self.save('Save ROM', name), original)
+        for chosen in (2, 1):
+            with self.subTest(chosen=chosen):
+                self.select_row('Dialog', chosen)
+                # The set's own words: its letter opens each text.
+                self.assertTrue(self.game_view()['texts'][0].startswith(game['texts'][chosen][0].split('\n')[0]))
+                expected = bytearray(original)
+                expected[offset + 2] = chosen
+                self.assertEqual(self.save('Save ROM', name), bytes(expected))
+                # The page shows the trade as now stored.
+                self.assertEqual(self.game_view()['dialog'], str(chosen))
+                self.assertEqual(len(self.game_view()['options']), 3)
+                original = bytes(expected)
+
+    def test_an_image_without_the_games_pictures_or_words_still_opens_and_edits(self):
+        page = self.page
+        label = 'it red 1.0'
+        path = self.rom(label)
+        # Blank but for the header and the trade records: no table to find.
+        blank = bytearray(len(self.original(path)))
+        blank[0x100:0x150] = self.original(path)[0x100:0x150]
+        for offset, record in self.release(label)['records'].items():
+            blank[offset:offset + len(record['bytes'])] = record['bytes']
+        with open(path, 'wb') as file:
+            file.write(blank)
+        original = bytes(blank)
+        page.open(path)
+        self.assertIsNone(page.message())
+        offset = int(page.status_texts()[0].removeprefix('Trade Data Offset: $'), 16)
+        view = self.game_view()
+        self.assertEqual(view['pictures'], [])
+        self.assertEqual(view['options'], ['Set 1', 'Set 2', 'Set 3'])
+        self.assertEqual(view['texts'], ['No words to show.'])
+        other = (original[offset + 2] + 1) % 3
+        self.select_row('Dialog', other)
+        page.control('Nickname:').send_keys(Keys.END, Keys.BACKSPACE)
+        saved = self.save('Save ROM', os.path.basename(path))
+        self.assertEqual(saved[offset + 2], other)
+        self.assertNotEqual(saved[offset + 3:offset + 13], original[offset + 3:offset + 13])
+        self.assertEqual(saved[:offset + 2] + saved[offset + 13:], original[:offset + 2] + original[offset + 13:])
 
     def test_nothing_leaves_the_machine(self):
         page = self.page
