@@ -1,16 +1,19 @@
 // Start-up of the main window on the offscreen platform, beside a bare
 // QMainWindow with a menu bar and a status bar of the same size: creating and
 // showing the window, and creating, showing and opening a ROM through the
-// open command.
+// open command. And the selection of a trade with the Game Preview open,
+// beside the same selection without it.
 #include "bench/RatioReport.h"
 #include "core/RomImage.h"
 #include "files/RomImageFile.h"
+#include "tests/support/GameImages.h"
 #include "tests/support/ReleaseFacts.h"
 #include "ui/Prompts.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -45,6 +48,14 @@ QString writeSyntheticRom(const QTemporaryDir& folder)
 {
     const QString path = folder.filePath(QStringLiteral("red.gb"));
     rom::saveImage(rom::RomImage(facts::makeImage(facts::find("en red 1.0"))), path.toStdString());
+    return path;
+}
+
+// The same with the game's tables: names, pictures, font and texts.
+QString writeGameRom(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath(QStringLiteral("game.gb"));
+    rom::saveImage(rom::RomImage(facts::makeGameImage(facts::find("en red 1.0")).bytes), path.toStdString());
     return path;
 }
 
@@ -113,6 +124,24 @@ void startBareWindow(benchmark::State& state, QSize size)
     }
 }
 
+// The user stepping through the locations, each shown and painted: the
+// preview, when open, draws the trade's pictures and texts afresh.
+void selectTrade(benchmark::State& state, QString file, bool withPreview)
+{
+    TfrmMain window;
+    showAndPaint(window);
+    window.openRom(file.toStdString());
+    if (withPreview) window.findChild<QAction*>(QStringLiteral("mnuGamePreview"))->trigger();
+    QCoreApplication::processEvents();
+    auto* locations = window.findChild<QListWidget*>(QStringLiteral("lstLocation"));
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + 1) % locations->count();
+        locations->setCurrentRow(row);
+        QCoreApplication::processEvents();
+    }
+}
+
 QSize mainWindowSize()
 {
     TfrmMain window;
@@ -147,9 +176,16 @@ int main(int argc, char** argv)
     bench::repeat(benchmark::RegisterBenchmark("main_window_start_and_open", startMainWindowAndOpen)
         ->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1), 15);
 
+    const QString gameRom = writeGameRom(folder);
+    bench::repeat(benchmark::RegisterBenchmark("select_trade_with_preview", selectTrade, gameRom, true)
+        ->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1), 15);
+    bench::repeat(benchmark::RegisterBenchmark("select_trade", selectTrade, gameRom, false)
+        ->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1), 15);
+
     const int result = bench::runAndPrintRatios({
         {"window_start", "main_window_start", "bare_window_start"},
         {"window_start_and_open", "main_window_start_and_open", "bare_window_start"},
+        {"select_trade_with_preview", "select_trade_with_preview", "select_trade"},
     });
     ui::setPrompts(nullptr);
     return result;

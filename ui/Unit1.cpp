@@ -7,6 +7,7 @@
 #include "files/RomImageFile.h"
 #include "ui/ChangedFileQuestion.h"
 #include "ui/ErrorGuard.h"
+#include "ui/GamePreview.h"
 #include "ui/NicknameValidator.h"
 #include "ui/OpenByName.h"
 #include "ui/Prompts.h"
@@ -177,6 +178,12 @@ void TfrmMain::connectHandlers()
     connect(form->mnuSave, &QAction::triggered, this, [this] { run(&TfrmMain::mnuSaveClick); });
     connect(form->mnuQuit, &QAction::triggered, this, [this] { run(&TfrmMain::mnuQuitClick); });
     connect(form->mnuAbout, &QAction::triggered, this, [this] { run(&TfrmMain::mnuAboutClick); });
+    connect(form->mnuGamePreview, &QAction::triggered, this, [this] { run(&TfrmMain::mnuGamePreviewClick); });
+    connect(form->lstLocation, &QListWidget::itemDoubleClicked, this, [this] { run(&TfrmMain::mnuGamePreviewClick); });
+    // The preview follows the species chosen, saved or not.
+    for (QComboBox* list : {form->cmbyourpoke, form->cmbtradepoke}) {
+        connect(list, &QComboBox::currentIndexChanged, this, [this] { run(&TfrmMain::updatePreview); });
+    }
 
     // Every selection the user makes runs lstLocationClick; the program's own
     // selections are made with the list's signals blocked. A click on the
@@ -239,6 +246,7 @@ void TfrmMain::openRom(const std::filesystem::path& file)
     state_.targetContent.reset();
     state_.overwriteAgreed = false;
     state_.release = nullptr;
+    state_.tables.reset();
     state_.image = std::move(loaded);
     const rom::Release* release = rom::decideOpen(*state_.image).release;
     if (!release) {
@@ -276,18 +284,26 @@ void TfrmMain::lstLocationClick()
 void TfrmMain::gettrades()
 {
     const rom::TradeView trade = rom::viewTrade(*state_.image, *state_.release, state_.offset);
-    form->cmbyourpoke->setCurrentIndex(listRow(trade.givenRow));
-    form->cmbtradepoke->setCurrentIndex(listRow(trade.offeredRow));
+    {
+        // The preview is shown once, below, for the whole trade.
+        const QSignalBlocker quietGiven(form->cmbyourpoke);
+        const QSignalBlocker quietOffered(form->cmbtradepoke);
+        form->cmbyourpoke->setCurrentIndex(listRow(trade.givenRow));
+        form->cmbtradepoke->setCurrentIndex(listRow(trade.offeredRow));
+    }
     form->txtNickname->setText(QString::fromStdString(trade.name));
     nicknameRules_->setShownName(trade.name);
+    state_.chosenDialog.reset();
     state_.shown = tradeNow();
+    state_.shown.dialog = trade.dialog;
+    updatePreview();
 }
 
 // The trade as the controls now hold it.
 rom::TradeView TfrmMain::tradeNow() const
 {
     return {selectedRow(form->cmbyourpoke), selectedRow(form->cmbtradepoke),
-            form->txtNickname->text().toStdString()};
+            form->txtNickname->text().toStdString(), state_.chosenDialog};
 }
 
 void TfrmMain::mnuSaveClick()
@@ -326,6 +342,41 @@ void TfrmMain::mnuAboutClick()
     if (frmAbout) ui::prompts().showModal(*frmAbout);
 }
 
+void TfrmMain::mnuGamePreviewClick()
+{
+    if (!preview_) {
+        preview_ = new ui::GamePreview(this);
+        connect(preview_, &ui::GamePreview::dialogChosen, this,
+                [this](std::optional<std::uint8_t> set) { state_.chosenDialog = set; });
+    }
+    preview_->show();
+    preview_->raise();
+    preview_->activateWindow();
+    updatePreview();
+}
+
+void TfrmMain::updatePreview()
+{
+    if (!preview_ || !preview_->isVisible()) return;
+    if (!state_.image || !state_.release || form->lstLocation->currentRow() < 0) {
+        preview_->showNoTrade();
+        return;
+    }
+    if (!state_.tables) state_.tables = rom::findGameTables(*state_.image, *state_.release);
+    // A list with no row selected shows the stored code, which no row names.
+    const rom::TradeSpecies stored = rom::readTradeSpecies(*state_.image, state_.offset);
+    const auto codeOf = [](const QComboBox* list, std::optional<std::uint8_t> storedCode) {
+        const auto row = selectedRow(list);
+        return row ? std::optional(rom::speciesIndexToCode(*row)) : storedCode;
+    };
+    preview_->showTrade({.image = &*state_.image,
+                         .tables = &*state_.tables,
+                         .given = codeOf(form->cmbyourpoke, stored.given),
+                         .offered = codeOf(form->cmbtradepoke, stored.offered),
+                         .storedDialog = state_.shown.dialog,
+                         .chosenDialog = state_.chosenDialog});
+}
+
 // The state with no trade to show: at start ("No ROM Loaded") and after an
 // unsupported file ("Invalid ROM").
 void TfrmMain::showNoTrade(const QString& gamePanelText)
@@ -342,7 +393,9 @@ void TfrmMain::showNoTrade(const QString& gamePanelText)
     form->cmbyourpoke->setCurrentIndex(-1);
     form->cmbtradepoke->setCurrentIndex(-1);
     form->txtNickname->clear();
+    state_.chosenDialog.reset();
     setPanelText(0, fromUtf8(rom::kCreditText));
+    updatePreview();
 }
 
 // A selection made by the program, which runs no handler by itself.

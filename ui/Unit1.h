@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GameTables.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
 #include "core/TradeEdit.h"
@@ -18,6 +19,7 @@ class QComboBox;
 class QLabel;
 
 namespace ui {
+class GamePreview;
 class NicknameValidator;
 }
 
@@ -27,6 +29,12 @@ struct EditorState {
     const rom::Release* release = nullptr;
     rom::Offset offset = 0;              // the trade record being edited
     rom::TradeView shown;                // the trade as last shown, so a save writes only what changed since
+    // The dialog set the user chose for the trade since it was shown; none
+    // while the stored byte stands.
+    std::optional<std::uint8_t> chosenDialog;
+    // Where the image keeps the game's tables, found when the preview first
+    // needs them; none until then and after every open.
+    std::optional<rom::GameTables> tables;
     std::filesystem::path saveTarget;    // the file of the last open that chose one
     std::optional<rom::FileIdentity> targetIdentity; // what saveTarget led to when last read or saved
     // What saveTarget held then, kept once the image holds edits not saved
@@ -66,6 +74,7 @@ private:
     void mnuSaveClick();
     void mnuQuitClick();
     void mnuAboutClick();
+    void mnuGamePreviewClick();
 
     void setUpMenus();
     void setUpStatusBar();
@@ -78,11 +87,14 @@ private:
     void selectLocationRow(int row);
     rom::TradeView tradeNow() const;
     void setPanelText(int panel, const QString& text);
+    // Shows the trade as the controls now have it in the preview, when open.
+    void updatePreview();
 
     std::unique_ptr<Ui::TfrmMain> form; // the controls, named as the form names them
     EditorState state_;
     ui::OpenRomDialog OpenRomDialog1;
     ui::NicknameValidator* nicknameRules_ = nullptr;
+    ui::GamePreview* preview_ = nullptr; // made when first opened
     QLabel* panels_[2] = {};
     int rowBeforePress_ = -1;
 };

@@ -1,13 +1,13 @@
-// Writes a synthetic trade ROM for the end-to-end test and the screenshot:
+// Writes a synthetic trade ROM for the end-to-end test and the screenshots:
 //   make_trade_rom FILE LETTER     (LETTER is R, B or Y: an English-style image)
 //   make_trade_rom FILE RELEASE    (a release of the facts, such as "fr red 1.0")
-//   make_trade_rom FILE RELEASE game
+//   make_trade_rom FILE RELEASE --game-data
 //                                  (the same with the game's names, pictures, font
-//                                  and trader's words; what they hold goes to
-//                                  FILE.json: names and pictures by species code,
-//                                  each picture's shades as digits row by row, and
-//                                  the three sets' texts naming givenInTexts and
-//                                  receivedInTexts)
+//                                  and trader's words, all synthetic; what they
+//                                  hold goes to FILE.json: names and pictures by
+//                                  species code, each picture's shades as digits
+//                                  row by row, and the three sets' texts naming
+//                                  givenInTexts and receivedInTexts)
 #include "tests/support/GameImages.h"
 #include "tests/support/ReleaseFacts.h"
 #include "tests/support/TestImages.h"
@@ -79,14 +79,18 @@ void writeGameImage(const std::string& file, const std::string& release)
 
 int main(int argc, char* argv[])
 {
-    const bool game = argc == 4 && std::string(argv[3]) == "game";
-    if ((argc != 3 && !game) || argv[2][0] == '\0') {
-        std::fprintf(stderr, "usage: make_trade_rom FILE R|B|Y|\"LANGUAGE GAME REVISION\" [game]\n");
+    const bool gameData = argc == 4 && std::string(argv[3]) == "--game-data";
+    if ((argc != 3 && !gameData) || argv[2][0] == '\0') {
+        std::fprintf(stderr, "usage: make_trade_rom FILE R|B|Y|\"LANGUAGE GAME REVISION\" [--game-data]\n");
         return 2;
     }
     try {
-        if (game) writeGameImage(argv[1], argv[2]);
-        else testimages::writeFile(argv[1], imageOf(argv[2]));
+        if (gameData) {
+            if (std::string(argv[2]).size() == 1) throw std::invalid_argument("--game-data needs a release of the facts");
+            writeGameImage(argv[1], argv[2]);
+        } else {
+            testimages::writeFile(argv[1], imageOf(argv[2]));
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_trade_rom: %s\n", error.what());
         return 1;

@@ -227,6 +227,7 @@ private slots:
         QTest::newRow("mnuSave") << "mnuSave" << "mnuFile" << "Save ROM" << QKeySequence(Qt::CTRL | Qt::Key_S) << false << true;
         QTest::newRow("mnuBreak") << "mnuBreak" << "mnuFile" << "" << QKeySequence() << true << false;
         QTest::newRow("mnuQuit") << "mnuQuit" << "mnuFile" << "Quit" << QKeySequence(Qt::ALT | Qt::Key_F4) << true << true;
+        QTest::newRow("mnuGamePreview") << "mnuGamePreview" << "mnuView" << "Game Preview" << QKeySequence(Qt::Key_F5) << true << false;
         QTest::newRow("mnuAbout") << "mnuAbout" << "mnuHelp" << "About Kelvane" << QKeySequence() << true << true;
     }
     void menusHoldTheirItems()
@@ -247,11 +248,11 @@ private slots:
         if (hasIcon) QVERIFY(!item->icon().pixmap(16, 16).isNull());
     }
 
-    void menuBarHasFileThenHelp()
+    void menuBarHasFileViewHelp()
     {
         QStringList titles;
         for (auto* menu : control<QMenuBar>("MainMenu1")->actions()) titles << menu->text();
-        QCOMPARE(titles, (QStringList{"&File", "&Help"}));
+        QCOMPARE(titles, (QStringList{"&File", "&View", "&Help"}));
         QStringList items;
         for (auto* item : control<QMenu>("mnuFile")->actions()) items << item->objectName();
         QCOMPARE(items, (QStringList{"mnuOpen", "mnuSave", "mnuBreak", "mnuQuit"}));

@@ -541,7 +541,7 @@ class PageTest(unittest.TestCase):
         pictures, font and trader's words, and what they hold."""
         PageTest.count += 1
         path = os.path.join(self.folder.name, 'game%d.gb' % PageTest.count)
-        subprocess.run(['node', ARGS.make_rom, path, label, 'game'], check=True)
+        subprocess.run(['node', ARGS.make_rom, path, label, '--game-data'], check=True)
         with open(path + '.json', encoding='utf-8') as file:
             return path, json.load(file)
 

@@ -25,7 +25,7 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix='kelvane-shot-') as folder:
         rom = os.path.join(folder, 'trades.gb')
-        subprocess.run(['node', args.make_rom, rom, args.release, 'game'], check=True)
+        subprocess.run(['node', args.make_rom, rom, args.release, '--game-data'], check=True)
         server = Server(args.site)
         page = Page(server.url)
         try:
