@@ -2,9 +2,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Destination.h"
-#include "cli/Json.h"
-#include "cli/JsonReader.h"
 #include "cli/Shown.h"
+#include "cli/StrictJson.h"
 #include "cli/TradeChanges.h"
 #include "cli/TradeNames.h"
 #include "core/Release.h"
@@ -23,9 +22,13 @@
 #include <functional>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 namespace cli {
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 // An image read and named: refused unless it is a release we edit and holds
 // every trade record, as the window refuses it.
@@ -69,13 +72,15 @@ std::string speciesText(std::optional<std::uint8_t> code)
     return code ? hexCode(*code) : "";
 }
 
-// `"given": "Abra"`, or `"given": null, "given_code": 31` for a code with no row.
-std::string speciesJson(std::string_view key, std::optional<std::uint8_t> code)
+// "given": "Abra", or "given": null beside "given_code": 31 for a code with no row.
+void addSpecies(Json& object, const std::string& key, std::optional<std::uint8_t> code)
 {
-    const std::string field = jsonString(key) + ": ";
-    if (const auto name = speciesName(code)) return field + jsonString(*name);
-    if (!code) return field + "null";
-    return field + "null, " + jsonString(std::string(key) + "_code") + ": " + std::to_string(*code);
+    if (const auto name = speciesName(code)) {
+        object[key] = *name;
+        return;
+    }
+    object[key] = nullptr;
+    if (code) object[key + "_code"] = *code;
 }
 
 std::string tradeLine(const rom::ShownTrade& trade, std::string_view mark = {})
@@ -86,32 +91,33 @@ std::string tradeLine(const rom::ShownTrade& trade, std::string_view mark = {})
            trade.nickname + '\n';
 }
 
-std::string tradeValuesJson(const rom::ShownTrade& trade)
+Json tradeValuesJson(const rom::ShownTrade& trade)
 {
-    return speciesJson("given", trade.species.given) + ", " + speciesJson("offered", trade.species.offered) +
-           ", \"nickname\": " + jsonString(trade.nickname);
+    Json values = Json::object();
+    addSpecies(values, "given", trade.species.given);
+    addSpecies(values, "offered", trade.species.offered);
+    values["nickname"] = trade.nickname;
+    return values;
 }
 
-std::string placeJson(const rom::ShownTrade& trade)
+Json placeJson(const rom::ShownTrade& trade)
 {
-    return "\"location\": " + jsonString(trade.location.name) + ", \"slot\": " + std::to_string(trade.location.slot) +
-           ", \"offset\": " + std::to_string(trade.offset);
+    return {{"location", trade.location.name}, {"slot", trade.location.slot}, {"offset", trade.offset}};
 }
 
-std::string releaseJson(const rom::Release& release)
+Json releaseJson(const rom::Release& release)
 {
-    return "{\"name\": " + jsonString(rom::releaseName(release)) + ", \"game\": " +
-           jsonString(rom::gameName(release.game)) + ", \"language\": " +
-           jsonString(rom::languageName(release.language)) + ", \"revision\": " + jsonString(release.revision) + "}";
+    return {{"name", rom::releaseName(release)},
+            {"game", rom::gameName(release.game)},
+            {"language", rom::languageName(release.language)},
+            {"revision", release.revision}};
 }
 
-// The items of a JSON array, one a line.
-std::string jsonLines(const std::vector<std::string>& items)
+// The document, indented, on standard output; bytes that do not form UTF-8
+// (a file name can hold any) as U+FFFD, so that it is always JSON.
+void printJson(const Json& document, std::ostream& out)
 {
-    if (items.empty()) return "[]";
-    std::string array = "[\n";
-    for (std::size_t i = 0; i < items.size(); ++i) array += "    " + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
-    return array + "  ]";
+    out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
 void list(const Arguments& arguments, std::ostream& out)
@@ -123,10 +129,13 @@ void list(const Arguments& arguments, std::ostream& out)
         for (const auto& trade : trades) out << tradeLine(trade);
         return;
     }
-    std::vector<std::string> items;
-    for (const auto& trade : trades) items.push_back("{" + placeJson(trade) + ", " + tradeValuesJson(trade) + "}");
-    out << "{\n  \"file\": " << jsonString(rom.name) << ",\n  \"release\": " << releaseJson(*rom.release)
-        << ",\n  \"trades\": " << jsonLines(items) << "\n}\n";
+    Json listed = {{"file", rom.name}, {"release", releaseJson(*rom.release)}, {"trades", Json::array()}};
+    for (const auto& trade : trades) {
+        Json item = placeJson(trade);
+        item.update(tradeValuesJson(trade));
+        listed["trades"].push_back(std::move(item));
+    }
+    printJson(listed, out);
 }
 
 const rom::ShownTrade& shownAt(const std::vector<rom::ShownTrade>& trades, const rom::TradeLocation& location)
@@ -168,15 +177,19 @@ void diff(const Arguments& arguments, std::ostream& out)
     }
     const auto before = rom::showTrades(original.image, release);
     const auto after = rom::showTrades(modified.image, release);
-    std::vector<std::string> items;
+    Json compared = {{"original", original.name},
+                     {"modified", modified.name},
+                     {"release", releaseJson(release)},
+                     {"trades", Json::array()}};
     for (const auto& location : differences.trades) {
         const auto& was = shownAt(before, location);
-        items.push_back("{" + placeJson(was) + ", \"original\": {" + tradeValuesJson(was) + "}, \"modified\": {" +
-                        tradeValuesJson(shownAt(after, location)) + "}}");
+        Json item = placeJson(was);
+        item["original"] = tradeValuesJson(was);
+        item["modified"] = tradeValuesJson(shownAt(after, location));
+        compared["trades"].push_back(std::move(item));
     }
-    out << "{\n  \"original\": " << jsonString(original.name) << ",\n  \"modified\": " << jsonString(modified.name)
-        << ",\n  \"release\": " << releaseJson(release) << ",\n  \"trades\": " << jsonLines(items)
-        << ",\n  \"other_bytes_differ\": " << (differences.otherBytes ? "true" : "false") << "\n}\n";
+    compared["other_bytes_differ"] = differences.otherBytes;
+    printJson(compared, out);
 }
 
 // Where set and apply write, read and checked before any file is.

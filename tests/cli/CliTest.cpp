@@ -6,7 +6,9 @@
 #include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -406,9 +408,9 @@ const Case kCases[] = {
      {"set", "{ROM}", repeat("x", 65), "--given", "abra"}, 1, "",
      "kelvane-trades: Cannot edit file {ROM}: a location name of 65 characters is refused: names are at most 64 "
      "characters long.\n"},
-    {"apply, a species name of 500000 characters is refused at its place", image("en red 1.0"),
+    {"apply, a species name of 500000 characters is refused at its path", image("en red 1.0"),
      {"apply", "{ROM}", "{EDITS}"}, 1, "",
-     "kelvane-trades: Cannot read file {EDITS}: line 1, column 36: a species name of 500000 characters is refused: "
+     "kelvane-trades: Cannot read file {EDITS}: trades[0].offered: a species name of 500000 characters is refused: "
      "names are at most 64 characters long.\n",
      {}, "rom.gb", {}, {}, text(R"({"trades": [{"slot": 1, "offered": ")" + repeat("m", 500000) + R"("}]})")},
     {"set, slot:-0 is no slot", image("en red 1.0"), {"set", "{ROM}", "slot:-0", "--given", "abra"}, 1, "",
@@ -431,11 +433,11 @@ const Case kCases[] = {
      {"set", "{ROM}", "route 2", "--nickname", "A\x1b]0;B"}, 1, "",
      "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write '\\x1b' in a nickname.\n"},
     {"apply, a control character in a key", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
-     "kelvane-trades: Cannot read file {EDITS}: line 1, column 44: a trade has no key \"\\x1b[2J\\u0085\" (it takes "
+     "kelvane-trades: Cannot read file {EDITS}: trades[0]: a trade has no key \"\\x1b[2J\\u0085\" (it takes "
      "location, slot, offset, given, given_code, offered, offered_code, nickname).\n",
      {}, "rom.gb", {}, {}, text(R"({"trades": [{"slot": 1, "\u001b[2J\u0085": 1}]})")},
     {"apply, a control character in a location", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
-     "kelvane-trades: Cannot read file {EDITS}: line 1, column 26: no trade location of Pokémon Red is named "
+     "kelvane-trades: Cannot read file {EDITS}: trades[0].location: no trade location of Pokémon Red is named "
      "'\\x1b[2Jroute 2'.\n",
      {}, "rom.gb", {}, {}, text(R"({"trades": [{"location": "\u001b[2Jroute 2"}]})")},
     {"a control character in a file name", image("en red 1.0"), {"list", "{DIR}/\x1b[2J.gb"}, 1, "",
@@ -461,12 +463,23 @@ const Case kCases[] = {
      "", {}, "rom.gb", {}, {{"out.gb", Written::Copy, image("de red 1.0", named(0x71B8D, {0x83, 0xC5, 0xB7}))}},
      text(R"({"trades": [{"location": "vermillion city", "nickname": "D\u00fcx"}]})"), true},
     {"apply, JSON that is not", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
-     "kelvane-trades: Cannot read file {EDITS}: line 2, column 26: expected a key in double quotes, found ','.\n",
+     "kelvane-trades: Cannot read file {EDITS}: line 2, column 26: syntax error while parsing object key - "
+     "unexpected ','; expected string literal.\n",
      {}, "rom.gb", {}, {}, text("{\"trades\": [\n  {\"location\": \"Route 2\",, \"given\": \"Abra\"}]}")},
-    {"apply, an unknown species at its place", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
-     "kelvane-trades: Cannot read file {EDITS}: line 3, column 13: no species is named 'Charzard' (nearest: "
+    {"apply, an unknown species at its path", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: trades[1].given: no species is named 'Charzard' (nearest: "
      "Charizard).\n",
-     {}, "rom.gb", {}, {}, text("{\"trades\": [\n  {\"slot\": 1, \"nickname\": \"AL\",\n   \"given\": \"Charzard\"}]}")},
+     {}, "rom.gb", {}, {},
+     text("{\"trades\": [\n  {\"slot\": 6},\n  {\"slot\": 1, \"nickname\": \"AL\",\n   \"given\": \"Charzard\"}]}")},
+    // Edits of at most 1 MiB are read.
+    {"apply, edits of 1 MiB", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 0, "", "", {}, "rom.gb", {}, {},
+     text("{\"trades\": []}" + std::string((1 << 20) - 14, ' '))},
+    {"apply, edits of 1 MiB and a byte", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: It is larger than 1 MiB.\n", {}, "rom.gb", {}, {},
+     text("{\"trades\": []}" + std::string((1 << 20) - 13, ' '))},
+    {"apply, standard input of 1 MiB and a byte", image("en red 1.0"), {"apply", "{ROM}", "-"}, 1, "",
+     "kelvane-trades: Cannot read the standard input: It is larger than 1 MiB.\n", {}, "rom.gb", {}, {},
+     text("{\"trades\": []}" + std::string((1 << 20) - 13, ' ')), true},
     {"apply, a surrogate pair's character the release cannot write", image("en red 1.0"),
      {"apply", "{ROM}", "{EDITS}"}, 1, "",
      "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write '😀' in a nickname.\n", {}, "rom.gb",
@@ -546,7 +559,15 @@ TEST(KelvaneTrades, commandLines)
         ASSERT_EQ(stat(rom.c_str(), &was), 0);
         const Ending ending = runProgram(arguments, folder.path(), {.input = c.editsIn ? edits : "/dev/null"});
         EXPECT_EQ(ending.status, c.status);
-        EXPECT_EQ(ending.out, fill(c.out));
+        // JSON is compared as JSON, its keys in their order: the manual page
+        // promises its shape, not its spacing.
+        if (c.status == 0 && std::find(c.arguments.begin(), c.arguments.end(), "--json") != c.arguments.end()) {
+            EXPECT_TRUE(ending.out.ends_with("}\n")) << ending.out;
+            ASSERT_TRUE(nlohmann::ordered_json::accept(ending.out)) << ending.out;
+            EXPECT_EQ(nlohmann::ordered_json::parse(ending.out), nlohmann::ordered_json::parse(fill(c.out)));
+        } else {
+            EXPECT_EQ(ending.out, fill(c.out));
+        }
         EXPECT_EQ(ending.err, fill(c.err));
         EXPECT_EQ(testimages::readFile(rom), c.romAfter ? c.romAfter() : before);
         // A ROM left as it was is not written at all: the safe save would
