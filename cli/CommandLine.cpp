@@ -2,124 +2,226 @@
 
 #include "cli/Shown.h"
 
-#include <algorithm>
+#include <CLI/CLI.hpp>
+
+#include <vector>
 
 namespace cli {
 
 namespace {
 
-// Every option, and where its value goes (none: a switch).
-struct Option {
-    std::string_view name;
-    bool Arguments::* flag;
-    std::optional<std::string> Arguments::* value;
-};
+// Every text below is what --help prints: descriptions are broken into
+// lines that fit 80 columns beside the names' column.
+constexpr std::size_t kNameColumn = 22;
 
-const Option kOptions[] = {
-    {"--help", &Arguments::help, nullptr},
-    {"--version", &Arguments::version, nullptr},
-    {"--json", &Arguments::json, nullptr},
-    {"--dry-run", &Arguments::dryRun, nullptr},
-    {"--allow-read-only", &Arguments::allowReadOnly, nullptr},
-    {"--given", nullptr, &Arguments::given},
-    {"--offered", nullptr, &Arguments::offered},
-    {"--nickname", nullptr, &Arguments::nickname},
-    {"--output", nullptr, &Arguments::output},
-    {"--patch", nullptr, &Arguments::patch},
-    {"--format", nullptr, &Arguments::format},
-};
+const std::string kExitStatus = "Exit status: 0 done, 1 a file or an edit refused, 2 a usage error (after\n"
+                                "either, nothing was written), 3 written in part: a file written, the next\n"
+                                "refused, and the first could not be taken back.";
+
+const std::string kRom = "the ROM image: a regular file of at most 8 MiB that\n"
+                         "holds a Pokémon Red, Green, Blue or Yellow release and\n"
+                         "every one of its trade records";
+
+// A switch: at most once, and without a value (--dry-run=0 is refused,
+// not read as "no"). CLI11 lets a switch repeat unless told.
+CLI::Option* addSwitch(CLI::App& command, const char* name, bool& value, const std::string& description)
+{
+    return command.add_flag(name, value, description)
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+        ->disable_flag_override();
+}
+
+// The options of set and apply that say where the result goes, and what
+// they exclude or need.
+void addDestination(CLI::App& command, Arguments& read)
+{
+    const std::string group = "Where the result goes";
+    CLI::Option* output = command.add_option("--output", read.output,
+                                             "writes the result to FILE, another file than ROM,\n"
+                                             "leaving ROM as it is")
+                              ->type_name("FILE")
+                              ->group(group);
+    CLI::Option* patch = command.add_option("--patch", read.patch,
+                                            "writes an IPS or BPS patch from ROM to the result,\n"
+                                            "by FILE's extension (.ips, .bps) or --format")
+                             ->type_name("FILE")
+                             ->group(group);
+    command.add_option("--format", read.format, "the patch's format, in any case")
+        ->type_name("ips|bps")
+        ->group(group)
+        ->needs(patch);
+    addSwitch(command, "--dry-run", read.dryRun, "writes nothing")->group(group)->excludes(output)->excludes(patch);
+    addSwitch(command, "--allow-read-only", read.allowReadOnly,
+              "writes over a file (ROM, FILE) marked read-only, one\n"
+              "whose permission bits give no write access (root\n"
+              "included); refused without it")
+        ->group(group);
+    command.footer("By default the result goes over ROM: a synced temporary file exchanged\n"
+                   "with it, or the changed bytes in place where that would change its owner,\n"
+                   "links or attributes; not at all when nothing changes. --output and\n"
+                   "--patch are written even then. Files are told apart by the file a name\n"
+                   "leads to (links, hard links and /proc/self/fd followed): an --output or\n"
+                   "--patch that leads to ROM, or both to one file, is a usage error.\n\n" +
+                   kExitStatus);
+}
+
+// The commands, their operands and options: what they read, what --help
+// prints, and what the parse refuses.
+void declare(CLI::App& app, Arguments& read)
+{
+    app.get_formatter()->column_width(kNameColumn);
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    app.get_formatter()->label("REQUIRED", "");
+    app.get_formatter()->label("Positionals", "Operands");
+    app.set_help_flag("-h,--help", "prints this help (or the command's) and exits");
+    app.set_version_flag("--version", std::string(kProgram) + " " + KELVANE_VERSION, "prints the version and exits");
+    app.footer("Run 'kelvane-trades COMMAND --help' for a command's operands and options,\n"
+               "and see kelvane-trades(1) for the output's exact form.\n\n" +
+               kExitStatus);
+    // What the declarations leave unread is refused by readArguments, with
+    // the argument named.
+    app.allow_extras();
+    app.require_subcommand(0, 1);
+    // Every option at most once.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+
+    const auto command = [&](const char* name, const std::string& description) {
+        CLI::App* added = app.add_subcommand(name, description)->group("Commands");
+        added->footer(kExitStatus);
+        return added;
+    };
+    const auto operand = [](CLI::App* command, const char* name, std::string& value, const std::string& description) {
+        command->add_option(name, value, description)->type_name("")->required();
+    };
+    const auto json = [&](CLI::App* command) {
+        addSwitch(*command, "--json", read.json, "prints one JSON object instead of lines (its keys:\n"
+                                                 "kelvane-trades(1))");
+    };
+
+    CLI::App* list = command("list", "prints the release, then one line per trade location\n"
+                                     "in the release's list order: location, record offset,\n"
+                                     "the Pokémon the player gives, the one offered, its\n"
+                                     "nickname (separated by tabs); a species by its list\n"
+                                     "name, a code that names none as 0x and two digits");
+    operand(list, "ROM", read.rom, kRom);
+    json(list);
+
+    CLI::App* set = command("set", "changes one trade, prints it as it was and as it is\n"
+                                   "now (as diff does), then writes the result");
+    operand(set, "ROM", read.rom, kRom);
+    operand(set, "LOCATION", read.location,
+            "a location as list names it, in any case (\"route 2\"),\n"
+            "or slot:N, the record at slot N of the release's table\n"
+            "(N in digits, 0 to 9)");
+    const std::string changes = "Changes (one at least)";
+    set->add_option("--given", read.given,
+                    "the species the player gives, by its list name,\n"
+                    "ignoring case, spaces and punctuation (\"mr mime\",\n"
+                    "farfetchd, \"nidoran f\")")
+        ->type_name("SPECIES")
+        ->group(changes);
+    set->add_option("--offered", read.offered, "the species offered, named as --given names it")
+        ->type_name("SPECIES")
+        ->group(changes);
+    set->add_option("--nickname", read.nickname,
+                    "the offered Pokémon's name: its leading spaces dropped,\n"
+                    "cut to the characters the game shows (ten, or four or\n"
+                    "five kana); a character the release cannot write is\n"
+                    "refused")
+        ->type_name("TEXT")
+        ->group(changes);
+    addDestination(*set, read);
+
+    CLI::App* apply = command("apply", "changes many trades in one write, from edits in the\n"
+                                       "form list --json prints, then prints them as set does\n"
+                                       "and writes the result");
+    operand(apply, "ROM", read.rom, kRom);
+    operand(apply, "EDITS.json", read.edits,
+            "the edits: list --json's object, any of its keys per\n"
+            "trade (kelvane-trades(1)), UTF-8, at most 1 MiB; -\n"
+            "reads the standard input");
+    addDestination(*apply, read);
+
+    CLI::App* diff = command("diff", "prints the release, then the trades whose species or\n"
+                                     "name bytes differ between two images of one release,\n"
+                                     "each as a - line and a + line, then whether any other\n"
+                                     "byte differs");
+    operand(diff, "ORIGINAL", read.rom, "the image as it was");
+    operand(diff, "MODIFIED", read.modified, "the image as it is now");
+    json(diff);
+}
+
+// Whether the program or any of its commands has the option `name`.
+bool isOption(const CLI::App& app, const std::string& name)
+{
+    if (app.get_option_no_throw(name)) return true;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        if (command->get_option_no_throw(name)) return true;
+    }
+    return false;
+}
+
+std::string operandNames(const CLI::App& command)
+{
+    std::string names;
+    for (const CLI::Option* operand : command.get_options([](const CLI::Option* o) { return o->get_positional(); })) {
+        names += (names.empty() ? "" : " ") + operand->get_name();
+    }
+    return names;
+}
+
+// Refuses the first argument the declarations left unread: an unknown
+// command or option, an option the command does not take, an operand past
+// the command's.
+void refuseUnread(const CLI::App& app, const CLI::App* command)
+{
+    std::vector<std::string> unread = app.remaining();
+    if (unread.empty() && command) unread = command->remaining();
+    // CLI11 keeps the "--" that ends the options among what it leaves; what
+    // follows it is operands.
+    const bool marked = !unread.empty() && unread.front() == "--";
+    if (marked) unread.erase(unread.begin());
+    if (unread.empty()) {
+        if (!command) throw UsageError("no command given");
+        return;
+    }
+    const std::string& first = unread.front();
+    if (!marked && first.size() > 1 && first.starts_with('-')) {
+        const std::string name = first.substr(0, first.find('='));
+        if (command && isOption(app, name)) throw UsageError(command->get_name() + " takes no " + name);
+        throw UsageError("unknown option '" + shown(first, kLongestWordShown) + "'");
+    }
+    if (!command) throw UsageError("unknown command '" + shown(first, kLongestWordShown) + "'");
+    throw UsageError(command->get_name() + " takes " + operandNames(*command) + " only, not also '" +
+                     shown(first, kLongestWordShown) + "'");
+}
 
 } // namespace
 
 Arguments readArguments(std::span<const std::string> arguments)
 {
     Arguments read;
-    bool options = true;
-    for (std::size_t at = 0; at < arguments.size(); ++at) {
-        const std::string& argument = arguments[at];
-        if (options && argument == "--") {
-            options = false;
-            continue;
-        }
-        if (!options || argument == "-" || !argument.starts_with('-')) {
-            read.words.push_back(argument);
-            continue;
-        }
-        const std::size_t equals = argument.find('=');
-        const std::string name = argument == "-h" ? "--help" : argument.substr(0, equals);
-        const auto option = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                         [&](const Option& known) { return known.name == name; });
-        if (option == std::end(kOptions) || (option->flag && equals != std::string::npos)) {
-            throw UsageError("unknown option '" + shown(argument, kLongestWordShown) + "'");
-        }
-        if (std::find(read.options.begin(), read.options.end(), name) != read.options.end()) {
-            throw UsageError(name + " is given twice");
-        }
-        read.options.push_back(name);
-        if (option->flag) {
-            read.*(option->flag) = true;
-        } else if (equals != std::string::npos) {
-            read.*(option->value) = argument.substr(equals + 1);
-        } else if (at + 1 < arguments.size()) {
-            read.*(option->value) = arguments[++at];
-        } else {
-            throw UsageError(name + " needs a value");
-        }
+    CLI::App app("The in-game trades of Pokémon Red, Blue and Yellow ROM images: list them,\n"
+                 "change them, compare two images.",
+                 std::string(kProgram));
+    declare(app, read);
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        read.printed = app.help();
+        return read;
+    } catch (const CLI::CallForVersion& version) {
+        read.printed = std::string(version.what()) + "\n";
+        return read;
+    } catch (const CLI::ParseError& error) {
+        throw UsageError(error.what());
     }
+    const auto commands = app.get_subcommands();
+    refuseUnread(app, commands.empty() ? nullptr : commands.front());
+    read.command = commands.front()->get_name();
     return read;
-}
-
-std::string helpText()
-{
-    return R"(Usage: kelvane-trades list ROM [--json]
-       kelvane-trades set ROM LOCATION [--given SPECIES] [--offered SPECIES]
-                          [--nickname TEXT] [WHERE]
-       kelvane-trades apply ROM EDITS.json [WHERE]
-       kelvane-trades diff ORIGINAL MODIFIED [--json]
-       kelvane-trades --help | --version
-
-The in-game trades of a Pokémon Red, Blue or Yellow ROM image.
-
-Commands:
-  list ROM      the release, then one line per trade location, in the
-                window's order: location, record offset, your Pokémon,
-                offered Pokémon, nickname (separated by tabs)
-  set ROM LOCATION
-                changes one trade as the window's save does; LOCATION as
-                list names it, in any case, or slot:N; SPECIES by its list
-                name, ignoring case, spaces and punctuation ("mr mime")
-  apply ROM EDITS.json
-                changes many trades in one write, from a file in the form
-                list --json prints (any of its keys per trade; - reads
-                standard input)
-  diff ORIGINAL MODIFIED
-                the trades that differ between two images of one release,
-                each as a "-" line and a "+" line, then whether any other
-                byte differs
-
-set and apply print each trade they change as diff does, then write:
-  (by default)  over ROM, by the same safe save as the window
-  --output FILE to FILE, another file than ROM, leaving ROM as it is
-  --patch FILE  an IPS or BPS patch from ROM to the result, by FILE's
-                extension (.ips, .bps) or --format ips|bps
-  --dry-run     nowhere
-  --allow-read-only
-                writes over a file marked read-only, which is refused
-                otherwise as the window refuses it
-Files are told apart by the file a name leads to (links, hard links and
-/proc/self/fd followed): an --output or --patch that leads to ROM, or both
-to one file, is a usage error.
-
-Options:
-  --json        one JSON object instead of lines (list, diff)
-  --help        this help
-  --version     the version
-
-Exit status: 0 done, 1 a file or an edit refused, 2 a usage error (after
-either, nothing was written), 3 written in part: a file written, the next
-refused, and the first could not be taken back.
-See kelvane-trades(1) for the output's exact form.
-)";
 }
 
 } // namespace cli

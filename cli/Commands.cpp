@@ -122,7 +122,7 @@ void printJson(const Json& document, std::ostream& out)
 
 void list(const Arguments& arguments, std::ostream& out)
 {
-    const OpenedRom rom = openRom(arguments.words[1]);
+    const OpenedRom rom = openRom(arguments.rom);
     const auto trades = rom::showTrades(rom.image, *rom.release);
     if (!arguments.json) {
         out << rom::releaseName(*rom.release) << '\n';
@@ -159,8 +159,8 @@ std::string differenceLines(const rom::RomImage& before, const rom::RomImage& af
 
 void diff(const Arguments& arguments, std::ostream& out)
 {
-    const OpenedRom original = openRom(arguments.words[1]);
-    const OpenedRom modified = openRom(arguments.words[2]);
+    const OpenedRom original = openRom(arguments.rom);
+    const OpenedRom modified = openRom(arguments.modified);
     if (modified.release != original.release) {
         throw rom::FileError("compare", modified.name,
                              "It holds " + rom::releaseName(*modified.release) + ", and " + original.name + " " +
@@ -233,10 +233,10 @@ void set(const Arguments& arguments, std::istream&, std::ostream& out)
         throw UsageError("set changes nothing without --given, --offered or --nickname");
     }
     const Destination destination = destinationOf(arguments);
-    const OpenedRom rom = openRom(arguments.words[1]);
+    const OpenedRom rom = openRom(arguments.rom);
     TradeChange change;
     try {
-        change = {findLocation(*rom.release, arguments.words[2]),
+        change = {findLocation(*rom.release, arguments.location),
                   arguments.given ? std::optional(findSpecies(*arguments.given)) : std::nullopt,
                   arguments.offered ? std::optional(findSpecies(*arguments.offered)) : std::nullopt,
                   arguments.nickname};
@@ -264,8 +264,8 @@ std::string readEditsText(std::istream& in, const std::string& name)
 void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
 {
     const Destination destination = destinationOf(arguments);
-    const OpenedRom rom = openRom(arguments.words[1]);
-    const std::string& editsFile = arguments.words[2];
+    const OpenedRom rom = openRom(arguments.rom);
+    const std::string& editsFile = arguments.edits;
     const bool standardInput = editsFile == "-";
     const std::string name = standardInput ? "the standard input" : "file " + editsFile;
     std::ifstream file;
@@ -284,45 +284,27 @@ void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
     edit(rom, changes, destination, out);
 }
 
-// The commands, each with the operands it takes after its name and the
-// options it takes besides --help and --version.
-struct Command {
-    std::string_view name;
-    std::size_t operands;
-    std::string_view operandsText;
-    std::vector<std::string_view> options;
-    std::function<void(const Arguments&, std::istream&, std::ostream&)> run;
-};
+// The commands by name; their operands and options are declared with the
+// command line (cli/CommandLine.cpp).
+using Command = std::function<void(const Arguments&, std::istream&, std::ostream&)>;
 
 const auto kReadOnly = [](auto command) {
     return [command](const Arguments& arguments, std::istream&, std::ostream& out) { command(arguments, out); };
 };
 
-const Command kCommands[] = {
-    {"list", 1, "1 file", {"--json"}, kReadOnly(list)},
-    {"set", 2, "a ROM and a location",
-     {"--given", "--offered", "--nickname", "--output", "--patch", "--format", "--dry-run", "--allow-read-only"}, set},
-    {"apply", 2, "a ROM and an edits file", {"--output", "--patch", "--format", "--dry-run", "--allow-read-only"}, apply},
-    {"diff", 2, "2 files", {"--json"}, kReadOnly(diff)},
+const std::pair<std::string_view, Command> kCommands[] = {
+    {"list", kReadOnly(list)},
+    {"set", set},
+    {"apply", apply},
+    {"diff", kReadOnly(diff)},
 };
 
-const Command& findCommand(const Arguments& arguments)
+const Command& findCommand(const std::string& name)
 {
-    if (arguments.words.empty()) throw UsageError("no command given");
-    const std::string& name = arguments.words.front();
     const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                      [&](const Command& known) { return known.name == name; });
-    if (command == std::end(kCommands)) throw UsageError("unknown command '" + shown(name, kLongestWordShown) + "'");
-    if (arguments.words.size() - 1 != command->operands) {
-        throw UsageError(name + " takes " + std::string(command->operandsText) + ", not " +
-                         std::to_string(arguments.words.size() - 1));
-    }
-    for (const std::string& option : arguments.options) {
-        if (std::find(command->options.begin(), command->options.end(), option) == command->options.end()) {
-            throw UsageError(name + " takes no " + option);
-        }
-    }
-    return *command;
+                                      [&](const auto& known) { return known.first == name; });
+    if (command == std::end(kCommands)) throw std::logic_error("no command " + name);
+    return command->second;
 }
 
 } // namespace
@@ -331,12 +313,10 @@ int run(std::span<const std::string> arguments, std::istream& in, std::ostream& 
 {
     try {
         const Arguments read = readArguments(arguments);
-        if (read.help) {
-            out << helpText();
-        } else if (read.version) {
-            out << kProgram << ' ' << KELVANE_VERSION << '\n';
+        if (read.printed) {
+            out << *read.printed;
         } else {
-            findCommand(read).run(read, in, out);
+            findCommand(read.command)(read, in, out);
         }
     } catch (const UsageError& error) {
         err << kProgram << ": " << messageLine(error.what()) << "\nTry '" << kProgram << " --help' for more information.\n";

@@ -515,17 +515,35 @@ const Case kCases[] = {
     {"an unknown option", image("en red 1.0"), {"list", "{ROM}", "--xml"}, 2, "",
      "kelvane-trades: unknown option '--xml'\n" + kHint},
     {"list of two files", image("en red 1.0"), {"list", "{ROM}", "{MOD}"}, 2, "",
-     "kelvane-trades: list takes 1 file, not 2\n" + kHint, image("en red 1.0")},
+     "kelvane-trades: list takes ROM only, not also '{MOD}'\n" + kHint, image("en red 1.0")},
+    {"list of two files after --", image("en red 1.0"), {"list", "--", "{ROM}", "-x.gb"}, 2, "",
+     "kelvane-trades: list takes ROM only, not also '-x.gb'\n" + kHint},
     {"diff of one file", image("en red 1.0"), {"diff", "{ROM}"}, 2, "",
-     "kelvane-trades: diff takes 2 files, not 1\n" + kHint},
+     "kelvane-trades: MODIFIED is required\n" + kHint},
     {"set without a change", image("en red 1.0"), {"set", "{ROM}", "route 2"}, 2, "",
      "kelvane-trades: set changes nothing without --given, --offered or --nickname\n" + kHint},
     {"set with an option of list", image("en red 1.0"), {"set", "{ROM}", "route 2", "--json", "--given", "abra"}, 2,
      "", "kelvane-trades: set takes no --json\n" + kHint},
+    {"set with an option of the program", image("en red 1.0"), {"set", "{ROM}", "route 2", "--version"}, 2, "",
+     "kelvane-trades: set takes no --version\n" + kHint},
     {"an option without its value", image("en red 1.0"), {"set", "{ROM}", "route 2", "--given"}, 2, "",
-     "kelvane-trades: --given needs a value\n" + kHint},
+     "kelvane-trades: --given: 1 required SPECIES missing\n" + kHint},
+    {"an option given twice", image("en red 1.0"), {"set", "{ROM}", "route 2", "--given", "abra", "--given=mew"}, 2,
+     "", "kelvane-trades: --given: At Most 1 required but received 2\n" + kHint},
+    {"a switch given twice", image("en red 1.0"), {"list", "{ROM}", "--json", "--json"}, 2, "",
+     "kelvane-trades: --json: At Most 1 required but received 2\n" + kHint},
+    {"a switch given a value", image("en red 1.0"), {"set", "{ROM}", "route 2", "--given", "abra", "--dry-run=0"}, 2,
+     "", "kelvane-trades: dry-run was given a disallowed flag override\n" + kHint},
     {"--dry-run beside --patch", image("en red 1.0"), {"apply", "{ROM}", "-", "--dry-run", "--patch", "p.ips"}, 2, "",
-     "kelvane-trades: --dry-run writes nothing: leave out --output and --patch\n" + kHint},
+     "kelvane-trades: --patch excludes --dry-run\n" + kHint},
+    {"--dry-run beside --output", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", "abra", "--output", "out.gb", "--dry-run"}, 2, "",
+     "kelvane-trades: --output excludes --dry-run\n" + kHint},
+    {"--format without --patch", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", "abra", "--output", "out.gb", "--format", "ips"}, 2, "",
+     "kelvane-trades: --format requires --patch\n" + kHint},
+    {"an unknown patch format", image("en red 1.0"), {"apply", "{ROM}", "-", "--patch", "p.ips", "--format", "ups"}, 2,
+     "", "kelvane-trades: unknown patch format 'ups' (ips or bps)\n" + kHint},
 };
 
 TEST(KelvaneTrades, commandLines)
@@ -745,22 +763,54 @@ TEST(KelvaneTrades, aRefusedRunWritesNothing)
     }
 }
 
-// --help names every command and option it offers, on standard output.
-TEST(KelvaneTrades, helpListsTheCommands)
+// --help names the commands, each command's --help its operands and
+// options and no other command's, on standard output.
+TEST(KelvaneTrades, helpNamesWhatEachCommandTakes)
 {
+    const std::string exitStatus = "Exit status: 0 done, 1 a file or an edit refused, 2 a usage error";
+    const std::vector<std::string> program = {"Usage: kelvane-trades [OPTIONS] [COMMAND]",
+                                              "\n  list ",
+                                              "\n  set ",
+                                              "\n  apply ",
+                                              "\n  diff ",
+                                              "-h,--help",
+                                              "--version",
+                                              "Run 'kelvane-trades COMMAND --help'",
+                                              exitStatus,
+                                              "3 written in part"};
+    const std::vector<std::string> destination = {"--output FILE", "--patch FILE", "--format ips|bps Needs: --patch",
+                                                  "--dry-run Excludes: --output --patch", "--allow-read-only",
+                                                  exitStatus};
+    const auto with = [](std::vector<std::string> texts, const std::vector<std::string>& more) {
+        texts.insert(texts.end(), more.begin(), more.end());
+        return texts;
+    };
+    struct Help {
+        std::vector<std::string> arguments, named, notNamed;
+    };
+    const Help helps[] = {
+        {{"--help"}, program, {"\n  --json", "\n  --given"}},
+        {{"-h"}, program, {"\n  --json", "\n  --given"}},
+        {{"list", "-h"}, {"Usage: kelvane-trades list [OPTIONS] ROM", "--json", exitStatus},
+         {"\n  --given", "\n  --output"}},
+        {{"set", "--help"},
+         with({"Usage: kelvane-trades set [OPTIONS] ROM LOCATION", "--given SPECIES", "--offered SPECIES",
+               "--nickname TEXT"},
+              destination),
+         {"\n  --json", "EDITS.json"}},
+        {{"apply", "rom.gb", "--help"}, with({"Usage: kelvane-trades apply [OPTIONS] ROM EDITS.json"}, destination),
+         {"\n  --json", "\n  --given"}},
+        {{"diff", "--help"}, {"Usage: kelvane-trades diff [OPTIONS] ORIGINAL MODIFIED", "--json", exitStatus},
+         {"\n  --given", "\n  --output"}},
+    };
     const testimages::TempFolder folder;
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"}, {"list", "-h"}}) {
-        const Ending ending = runProgram(arguments, folder.path());
+    for (const Help& help : helps) {
+        SCOPED_TRACE(help.arguments.front() + " " + help.arguments.back());
+        const Ending ending = runProgram(help.arguments, folder.path());
         EXPECT_EQ(ending.status, 0);
         EXPECT_EQ(ending.err, "");
-        for (const char* named :
-             {"kelvane-trades list ROM [--json]", "kelvane-trades set ROM LOCATION [--given SPECIES] [--offered SPECIES]",
-              "kelvane-trades apply ROM EDITS.json [WHERE]", "kelvane-trades diff ORIGINAL MODIFIED [--json]",
-              "--output FILE", "--patch FILE", "--format ips|bps", "--dry-run", "--version",
-              "--allow-read-only", "Exit status: 0 done, 1 a file or an edit refused, 2 a usage error",
-              "3 written in part"}) {
-            EXPECT_NE(ending.out.find(named), std::string::npos) << named;
-        }
+        for (const std::string& named : help.named) EXPECT_NE(ending.out.find(named), std::string::npos) << named;
+        for (const std::string& other : help.notNamed) EXPECT_EQ(ending.out.find(other), std::string::npos) << other;
     }
 }
 
