@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <optional>
 #include <vector>
 
 namespace cli {
@@ -170,30 +171,46 @@ std::string operandNames(const CLI::App& command)
     return names;
 }
 
-// Refuses the first argument the declarations left unread: an unknown
-// command or option, an option the command does not take, an operand past
-// the command's.
-void refuseUnread(const CLI::App& app, const CLI::App* command)
+// The first of the arguments a parse left unread, past the "--" that CLI11
+// keeps there (what follows it is operands), and whether it is an option.
+struct Unread {
+    std::string argument;
+    bool option;
+    std::string optionName() const { return argument.substr(0, argument.find('=')); }
+};
+
+std::optional<Unread> firstUnread(std::vector<std::string> unread)
 {
-    std::vector<std::string> unread = app.remaining();
-    if (unread.empty() && command) unread = command->remaining();
-    // CLI11 keeps the "--" that ends the options among what it leaves; what
-    // follows it is operands.
     const bool marked = !unread.empty() && unread.front() == "--";
     if (marked) unread.erase(unread.begin());
-    if (unread.empty()) {
-        if (!command) throw UsageError("no command given");
-        return;
-    }
+    if (unread.empty()) return std::nullopt;
     const std::string& first = unread.front();
-    if (!marked && first.size() > 1 && first.starts_with('-')) {
-        const std::string name = first.substr(0, first.find('='));
-        if (command && isOption(app, name)) throw UsageError(command->get_name() + " takes no " + name);
-        throw UsageError("unknown option '" + shown(first, kLongestWordShown) + "'");
+    return Unread{first, !marked && first.size() > 1 && first.starts_with('-')};
+}
+
+// Refuses the first argument the declarations left unread: before the
+// command, an unknown command or option, or a command's option; after it,
+// an option the command does not take, or an operand past its own.
+void refuseUnread(const CLI::App& app, const CLI::App* command)
+{
+    if (const auto unread = firstUnread(app.remaining())) {
+        if (!unread->option) throw UsageError("unknown command '" + shown(unread->argument, kLongestWordShown) + "'");
+        if (isOption(app, unread->optionName())) {
+            throw UsageError(unread->optionName() + " goes after the command it belongs to");
+        }
+        throw UsageError("unknown option '" + shown(unread->argument, kLongestWordShown) + "'");
     }
-    if (!command) throw UsageError("unknown command '" + shown(first, kLongestWordShown) + "'");
-    throw UsageError(command->get_name() + " takes " + operandNames(*command) + " only, not also '" +
-                     shown(first, kLongestWordShown) + "'");
+    if (!command) throw UsageError("no command given");
+    if (const auto unread = firstUnread(command->remaining())) {
+        if (!unread->option) {
+            throw UsageError(command->get_name() + " takes " + operandNames(*command) + " only, not also '" +
+                             shown(unread->argument, kLongestWordShown) + "'");
+        }
+        if (isOption(app, unread->optionName())) {
+            throw UsageError(command->get_name() + " takes no " + unread->optionName());
+        }
+        throw UsageError("unknown option '" + shown(unread->argument, kLongestWordShown) + "'");
+    }
 }
 
 } // namespace
