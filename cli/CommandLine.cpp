@@ -152,14 +152,40 @@ void declare(CLI::App& app, Arguments& read)
     json(diff);
 }
 
-// Whether the program or any of its commands has the option `name`.
-bool isOption(const CLI::App& app, const std::string& name)
+// The option `name` of the program or of any of its commands, or none.
+const CLI::Option* findOption(const CLI::App& app, const std::string& name)
 {
-    if (app.get_option_no_throw(name)) return true;
+    if (const CLI::Option* option = app.get_option_no_throw(name)) return option;
     for (const CLI::App* command : app.get_subcommands({})) {
-        if (command->get_option_no_throw(name)) return true;
+        if (const CLI::Option* option = command->get_option_no_throw(name)) return option;
     }
-    return false;
+    return nullptr;
+}
+
+bool isOption(const CLI::App& app, const std::string& name) { return findOption(app, name) != nullptr; }
+
+// The arguments as CLI11 takes them: last first, and an option's empty value
+// ("--nickname=") as an argument of its own. CLI11 reads "--nickname=" as
+// the option with its value still to come and would take the next argument
+// for it, so that "--nickname= --dry-run" would write "--dry-run".
+std::vector<std::string> argumentsForParse(const CLI::App& app, std::span<const std::string> arguments)
+{
+    std::vector<std::string> split;
+    bool options = true;
+    for (const std::string& argument : arguments) {
+        options = options && argument != "--";
+        const std::string name = argument.substr(0, argument.size() - 1);
+        const CLI::Option* option = options && argument.starts_with("--") && argument.ends_with('=') &&
+                                            name.find('=') == std::string::npos
+                                        ? findOption(app, name)
+                                        : nullptr;
+        if (option && option->get_type_size() != 0) {
+            split.insert(split.end(), {name, ""});
+        } else {
+            split.push_back(argument);
+        }
+    }
+    return {split.rbegin(), split.rend()};
 }
 
 std::string operandNames(const CLI::App& command)
@@ -222,10 +248,9 @@ Arguments readArguments(std::span<const std::string> arguments)
                  "change them, compare two images.",
                  std::string(kProgram));
     declare(app, read);
-    // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    std::vector<std::string> parsed = argumentsForParse(app, arguments);
     try {
-        app.parse(reversed);
+        app.parse(parsed);
     } catch (const CLI::CallForHelp&) {
         read.printed = app.help();
         return read;

@@ -382,6 +382,16 @@ const Case kCases[] = {
      "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
      "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\n",
      ""},
+    // An empty value after "=" is the value: the next argument stays an
+    // option of its own.
+    {"set --dry-run after an empty --nickname=", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname=", "--dry-run"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\t\n",
+     ""},
+    {"set, an empty --given= before --dry-run", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given=", "--dry-run"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: no species is named ''.\n"},
 
     // Refused edits: one line naming the ROM and the reason; nothing written.
     {"set, an unknown location", image("en red 1.0"), {"set", "{ROM}", "route 3", "--given", "abra"}, 1, "",
