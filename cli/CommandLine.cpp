@@ -66,9 +66,109 @@ void addDestination(CLI::App& command, Arguments& read)
                    kExitStatus);
 }
 
-// The commands, their operands and options: what they read, what --help
-// prints, and what the parse refuses.
-void declare(CLI::App& app, Arguments& read)
+void addOperand(CLI::App& command, const char* name, std::string& value, const std::string& description)
+{
+    command.add_option(name, value, description)->type_name("")->required();
+}
+
+void addJson(CLI::App& command, Arguments& read)
+{
+    addSwitch(command, "--json", read.json, "prints one JSON object instead of lines (its keys:\n"
+                                            "kelvane-trades(1))");
+}
+
+void declareList(CLI::App& list, Arguments& read)
+{
+    addOperand(list, "ROM", read.rom, kRom);
+    addJson(list, read);
+}
+
+void declareSet(CLI::App& set, Arguments& read)
+{
+    addOperand(set, "ROM", read.rom, kRom);
+    addOperand(set, "LOCATION", read.location,
+               "a location as list names it, in any case (\"route 2\"),\n"
+               "or slot:N, the record at slot N of the release's table\n"
+               "(N in digits, 0 to 9)");
+    const std::string changes = "Changes (one at least)";
+    set.add_option("--given", read.given,
+                   "the species the player gives, by its list name,\n"
+                   "ignoring case, spaces and punctuation (\"mr mime\",\n"
+                   "farfetchd, \"nidoran f\")")
+        ->type_name("SPECIES")
+        ->group(changes);
+    set.add_option("--offered", read.offered, "the species offered, named as --given names it")
+        ->type_name("SPECIES")
+        ->group(changes);
+    set.add_option("--nickname", read.nickname,
+                   "the offered Pokémon's name: its leading spaces dropped,\n"
+                   "cut to the characters the game shows (ten, or four or\n"
+                   "five kana); a character the release cannot write is\n"
+                   "refused")
+        ->type_name("TEXT")
+        ->group(changes);
+    addDestination(set, read);
+}
+
+void declareApply(CLI::App& apply, Arguments& read)
+{
+    addOperand(apply, "ROM", read.rom, kRom);
+    addOperand(apply, "EDITS.json", read.edits,
+               "the edits: list --json's object, any of its keys per\n"
+               "trade (kelvane-trades(1)), UTF-8, at most 1 MiB; -\n"
+               "reads the standard input");
+    addDestination(apply, read);
+}
+
+void declareDiff(CLI::App& diff, Arguments& read)
+{
+    addOperand(diff, "ORIGINAL", read.rom, "the image as it was");
+    addOperand(diff, "MODIFIED", read.modified, "the image as it is now");
+    addJson(diff, read);
+}
+
+// The commands: what --help says of each, and the declaration of its
+// operands and options.
+struct Command {
+    const char* name;
+    const char* description;
+    void (*declare)(CLI::App& command, Arguments& read);
+};
+
+const Command kCommands[] = {
+    {"list",
+     "prints the release, then one line per trade location\n"
+     "in the release's list order: location, record offset,\n"
+     "the Pokémon the player gives, the one offered, its\n"
+     "nickname (separated by tabs); a species by its list\n"
+     "name, a code that names none as 0x and two digits",
+     declareList},
+    {"set",
+     "changes one trade, prints it as it was and as it is\n"
+     "now (as diff does), then writes the result",
+     declareSet},
+    {"apply",
+     "changes many trades in one write, from edits in the\n"
+     "form list --json prints, then prints them as set does\n"
+     "and writes the result",
+     declareApply},
+    {"diff",
+     "prints the release, then the trades whose species or\n"
+     "name bytes differ between two images of one release,\n"
+     "each as a - line and a + line, then whether any other\n"
+     "byte differs",
+     declareDiff},
+};
+
+// When a command's operands and options are declared: at once, or when the
+// parse reaches the command (CLI11 calls its pre-parse callback before it
+// reads the command's arguments), so that a run spends no time on the
+// options of the commands it does not run.
+enum class Declare { Now, WhenReached };
+
+// The program and its commands: what they read, what --help prints, and
+// what the parse refuses.
+void declare(CLI::App& app, Arguments& read, Declare when)
 {
     app.get_formatter()->column_width(kNameColumn);
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
@@ -85,101 +185,48 @@ void declare(CLI::App& app, Arguments& read)
     app.require_subcommand(0, 1);
     // Every option at most once.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
-
-    const auto command = [&](const char* name, const std::string& description) {
-        CLI::App* added = app.add_subcommand(name, description)->group("Commands");
+    for (const Command& command : kCommands) {
+        CLI::App* added = app.add_subcommand(command.name, command.description)->group("Commands");
         added->footer(kExitStatus);
-        return added;
-    };
-    const auto operand = [](CLI::App* command, const char* name, std::string& value, const std::string& description) {
-        command->add_option(name, value, description)->type_name("")->required();
-    };
-    const auto json = [&](CLI::App* command) {
-        addSwitch(*command, "--json", read.json, "prints one JSON object instead of lines (its keys:\n"
-                                                 "kelvane-trades(1))");
-    };
-
-    CLI::App* list = command("list", "prints the release, then one line per trade location\n"
-                                     "in the release's list order: location, record offset,\n"
-                                     "the Pokémon the player gives, the one offered, its\n"
-                                     "nickname (separated by tabs); a species by its list\n"
-                                     "name, a code that names none as 0x and two digits");
-    operand(list, "ROM", read.rom, kRom);
-    json(list);
-
-    CLI::App* set = command("set", "changes one trade, prints it as it was and as it is\n"
-                                   "now (as diff does), then writes the result");
-    operand(set, "ROM", read.rom, kRom);
-    operand(set, "LOCATION", read.location,
-            "a location as list names it, in any case (\"route 2\"),\n"
-            "or slot:N, the record at slot N of the release's table\n"
-            "(N in digits, 0 to 9)");
-    const std::string changes = "Changes (one at least)";
-    set->add_option("--given", read.given,
-                    "the species the player gives, by its list name,\n"
-                    "ignoring case, spaces and punctuation (\"mr mime\",\n"
-                    "farfetchd, \"nidoran f\")")
-        ->type_name("SPECIES")
-        ->group(changes);
-    set->add_option("--offered", read.offered, "the species offered, named as --given names it")
-        ->type_name("SPECIES")
-        ->group(changes);
-    set->add_option("--nickname", read.nickname,
-                    "the offered Pokémon's name: its leading spaces dropped,\n"
-                    "cut to the characters the game shows (ten, or four or\n"
-                    "five kana); a character the release cannot write is\n"
-                    "refused")
-        ->type_name("TEXT")
-        ->group(changes);
-    addDestination(*set, read);
-
-    CLI::App* apply = command("apply", "changes many trades in one write, from edits in the\n"
-                                       "form list --json prints, then prints them as set does\n"
-                                       "and writes the result");
-    operand(apply, "ROM", read.rom, kRom);
-    operand(apply, "EDITS.json", read.edits,
-            "the edits: list --json's object, any of its keys per\n"
-            "trade (kelvane-trades(1)), UTF-8, at most 1 MiB; -\n"
-            "reads the standard input");
-    addDestination(*apply, read);
-
-    CLI::App* diff = command("diff", "prints the release, then the trades whose species or\n"
-                                     "name bytes differ between two images of one release,\n"
-                                     "each as a - line and a + line, then whether any other\n"
-                                     "byte differs");
-    operand(diff, "ORIGINAL", read.rom, "the image as it was");
-    operand(diff, "MODIFIED", read.modified, "the image as it is now");
-    json(diff);
-}
-
-// The option `name` of the program or of any of its commands, or none.
-const CLI::Option* findOption(const CLI::App& app, const std::string& name)
-{
-    if (const CLI::Option* option = app.get_option_no_throw(name)) return option;
-    for (const CLI::App* command : app.get_subcommands({})) {
-        if (const CLI::Option* option = command->get_option_no_throw(name)) return option;
+        if (when == Declare::Now) {
+            command.declare(*added, read);
+        } else {
+            added->preparse_callback([added, &read, &command](std::size_t) { command.declare(*added, read); });
+        }
     }
-    return nullptr;
 }
 
-bool isOption(const CLI::App& app, const std::string& name) { return findOption(app, name) != nullptr; }
+enum class OptionKind { None, Switch, Valued };
+
+// What `name` is among the options of the program and of every command.
+OptionKind kindOfOption(const std::string& name)
+{
+    Arguments unread;
+    CLI::App every;
+    declare(every, unread, Declare::Now);
+    const CLI::Option* option = every.get_option_no_throw(name);
+    for (const CLI::App* command : every.get_subcommands({})) {
+        if (!option) option = command->get_option_no_throw(name);
+    }
+    if (!option) return OptionKind::None;
+    return option->get_type_size() == 0 ? OptionKind::Switch : OptionKind::Valued;
+}
+
+bool isOption(const std::string& name) { return kindOfOption(name) != OptionKind::None; }
 
 // The arguments as CLI11 takes them: last first, and an option's empty value
 // ("--nickname=") as an argument of its own. CLI11 reads "--nickname=" as
 // the option with its value still to come and would take the next argument
 // for it, so that "--nickname= --dry-run" would write "--dry-run".
-std::vector<std::string> argumentsForParse(const CLI::App& app, std::span<const std::string> arguments)
+std::vector<std::string> argumentsForParse(std::span<const std::string> arguments)
 {
     std::vector<std::string> split;
     bool options = true;
     for (const std::string& argument : arguments) {
         options = options && argument != "--";
         const std::string name = argument.substr(0, argument.size() - 1);
-        const CLI::Option* option = options && argument.starts_with("--") && argument.ends_with('=') &&
-                                            name.find('=') == std::string::npos
-                                        ? findOption(app, name)
-                                        : nullptr;
-        if (option && option->get_type_size() != 0) {
+        if (options && argument.starts_with("--") && argument.ends_with('=') && name.find('=') == std::string::npos &&
+            kindOfOption(name) == OptionKind::Valued) {
             split.insert(split.end(), {name, ""});
         } else {
             split.push_back(argument);
@@ -221,7 +268,7 @@ void refuseUnread(const CLI::App& app, const CLI::App* command)
 {
     if (const auto unread = firstUnread(app.remaining())) {
         if (!unread->option) throw UsageError("unknown command '" + shown(unread->argument, kLongestWordShown) + "'");
-        if (isOption(app, unread->optionName())) {
+        if (isOption(unread->optionName())) {
             throw UsageError(unread->optionName() + " goes after the command it belongs to");
         }
         throw UsageError("unknown option '" + shown(unread->argument, kLongestWordShown) + "'");
@@ -232,7 +279,7 @@ void refuseUnread(const CLI::App& app, const CLI::App* command)
             throw UsageError(command->get_name() + " takes " + operandNames(*command) + " only, not also '" +
                              shown(unread->argument, kLongestWordShown) + "'");
         }
-        if (isOption(app, unread->optionName())) {
+        if (isOption(unread->optionName())) {
             throw UsageError(command->get_name() + " takes no " + unread->optionName());
         }
         throw UsageError("unknown option '" + shown(unread->argument, kLongestWordShown) + "'");
@@ -247,8 +294,8 @@ Arguments readArguments(std::span<const std::string> arguments)
     CLI::App app("The in-game trades of Pokémon Red, Blue and Yellow ROM images: list them,\n"
                  "change them, compare two images.",
                  std::string(kProgram));
-    declare(app, read);
-    std::vector<std::string> parsed = argumentsForParse(app, arguments);
+    declare(app, read, Declare::WhenReached);
+    std::vector<std::string> parsed = argumentsForParse(arguments);
     try {
         app.parse(parsed);
     } catch (const CLI::CallForHelp&) {
