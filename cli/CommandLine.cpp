@@ -177,7 +177,7 @@ void declare(CLI::App& app, Arguments& read, Declare when)
     app.set_help_flag("-h,--help", "prints this help (or the command's) and exits");
     app.set_version_flag("--version", std::string(kProgram) + " " + KELVANE_VERSION, "prints the version and exits");
     app.footer("Run 'kelvane-trades COMMAND --help' for a command's operands and options,\n"
-               "and see kelvane-trades(1) for the output's exact form.\n\n" +
+               "and see kelvane-trades(1) for the form of the output.\n\n" +
                kExitStatus);
     // What the declarations leave unread is refused by readArguments, with
     // the argument named.
