@@ -129,30 +129,31 @@ void declareDiff(CLI::App& diff, Arguments& read)
 
 // The commands: what --help says of each, and the declaration of its
 // operands and options.
-struct Command {
+struct CommandDeclaration {
+    Command command;
     const char* name;
     const char* description;
     void (*declare)(CLI::App& command, Arguments& read);
 };
 
-const Command kCommands[] = {
-    {"list",
+const CommandDeclaration kCommands[] = {
+    {Command::List, "list",
      "prints the release, then one line per trade location\n"
      "in the release's list order: location, record offset,\n"
      "the Pokémon the player gives, the one offered, its\n"
      "nickname (separated by tabs); a species by its list\n"
      "name, a code that names none as 0x and two digits",
      declareList},
-    {"set",
+    {Command::Set, "set",
      "changes one trade, prints it as it was and as it is\n"
      "now (as diff does), then writes the result",
      declareSet},
-    {"apply",
+    {Command::Apply, "apply",
      "changes many trades in one write, from edits in the\n"
      "form list --json prints, then prints them as set does\n"
      "and writes the result",
      declareApply},
-    {"diff",
+    {Command::Diff, "diff",
      "prints the release, then the trades whose species or\n"
      "name bytes differ between two images of one release,\n"
      "each as a - line and a + line, then whether any other\n"
@@ -185,7 +186,7 @@ void declare(CLI::App& app, Arguments& read, Declare when)
     app.require_subcommand(0, 1);
     // Every option at most once.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
-    for (const Command& command : kCommands) {
+    for (const CommandDeclaration& command : kCommands) {
         CLI::App* added = app.add_subcommand(command.name, command.description)->group("Commands");
         added->footer(kExitStatus);
         if (when == Declare::Now) {
@@ -309,7 +310,9 @@ Arguments readArguments(std::span<const std::string> arguments)
     }
     const auto commands = app.get_subcommands();
     refuseUnread(app, commands.empty() ? nullptr : commands.front());
-    read.command = commands.front()->get_name();
+    for (const CommandDeclaration& command : kCommands) {
+        if (command.name == commands.front()->get_name()) read.command = command.command;
+    }
     return read;
 }
 

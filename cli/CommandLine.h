@@ -20,10 +20,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The commands; their names, operands and options are declared with the
+// command line.
+enum class Command { List, Set, Apply, Diff };
+
 // The command line as read: the command and its operands, the options it
 // was given. File names and texts stay the bytes they were given as.
 struct Arguments {
-    std::string command;        // list, set, apply or diff
+    Command command = Command::List;
     std::string rom;            // ROM, or diff's ORIGINAL
     std::string location;       // set
     std::string edits;          // apply: a file, or "-" for the standard input

@@ -19,7 +19,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -227,7 +226,7 @@ void edit(const OpenedRom& rom, std::span<const TradeChange> changes, const Dest
     if (writes) deliver(destination, rom.name, rom.identity, rom.image.bytes(), result.bytes());
 }
 
-void set(const Arguments& arguments, std::istream&, std::ostream& out)
+void set(const Arguments& arguments, std::ostream& out)
 {
     if (!arguments.given && !arguments.offered && !arguments.nickname) {
         throw UsageError("set changes nothing without --given, --offered or --nickname");
@@ -284,27 +283,14 @@ void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
     edit(rom, changes, destination, out);
 }
 
-// The commands by name; their operands and options are declared with the
-// command line (cli/CommandLine.cpp).
-using Command = std::function<void(const Arguments&, std::istream&, std::ostream&)>;
-
-const auto kReadOnly = [](auto command) {
-    return [command](const Arguments& arguments, std::istream&, std::ostream& out) { command(arguments, out); };
-};
-
-const std::pair<std::string_view, Command> kCommands[] = {
-    {"list", kReadOnly(list)},
-    {"set", set},
-    {"apply", apply},
-    {"diff", kReadOnly(diff)},
-};
-
-const Command& findCommand(const std::string& name)
+void runCommand(const Arguments& arguments, std::istream& in, std::ostream& out)
 {
-    const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                      [&](const auto& known) { return known.first == name; });
-    if (command == std::end(kCommands)) throw std::logic_error("no command " + name);
-    return command->second;
+    switch (arguments.command) {
+    case Command::List: return list(arguments, out);
+    case Command::Set: return set(arguments, out);
+    case Command::Apply: return apply(arguments, in, out);
+    case Command::Diff: return diff(arguments, out);
+    }
 }
 
 } // namespace
@@ -316,7 +302,7 @@ int run(std::span<const std::string> arguments, std::istream& in, std::ostream& 
         if (read.printed) {
             out << *read.printed;
         } else {
-            findCommand(read.command)(read, in, out);
+            runCommand(read, in, out);
         }
     } catch (const UsageError& error) {
         err << kProgram << ": " << messageLine(error.what()) << "\nTry '" << kProgram << " --help' for more information.\n";
