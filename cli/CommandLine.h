@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace cli {
 
@@ -21,27 +20,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The command line read once: the options wherever they stand before "--"
-// ("--given Abra" or "--given=Abra"), and every other argument, in order, as
-// a word (the command, then its operands). File names and texts stay the
-// bytes they were given as.
+// The commands; their names, operands and options are declared with the
+// command line.
+enum class Command { List, Set, Apply, Diff };
+
+// The command line as read: the command and its operands, the options it
+// was given. File names and texts stay the bytes they were given as.
 struct Arguments {
-    bool help = false;
-    bool version = false;
-    bool json = false;
-    bool dryRun = false;
-    bool allowReadOnly = false;
+    Command command = Command::List;
+    std::string rom;            // ROM, or diff's ORIGINAL
+    std::string location;       // set
+    std::string edits;          // apply: a file, or "-" for the standard input
+    std::string modified;       // diff
+    bool json = false;          // list, diff
     std::optional<std::string> given, offered, nickname; // set
     std::optional<std::string> output, patch, format;    // where set and apply write
-    std::vector<std::string> options;                    // the options given, as named
-    std::vector<std::string> words;
+    bool dryRun = false;
+    bool allowReadOnly = false;
+    // What --help or --version prints; when it is set, nothing else is done.
+    std::optional<std::string> printed;
 };
 
-// Throws UsageError for an option we do not know, one given twice, or one
-// without its value.
+// Reads the arguments after the program's name. Throws UsageError for a
+// command line the declarations refuse (an unknown command or option, an
+// option given twice or without its value, a missing or extra operand, two
+// options that exclude each other, one without the option it needs).
 Arguments readArguments(std::span<const std::string> arguments);
-
-// What --help prints.
-std::string helpText();
 
 } // namespace cli

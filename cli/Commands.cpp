@@ -2,9 +2,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Destination.h"
-#include "cli/Json.h"
-#include "cli/JsonReader.h"
 #include "cli/Shown.h"
+#include "cli/StrictJson.h"
 #include "cli/TradeChanges.h"
 #include "cli/TradeNames.h"
 #include "core/OpenDecision.h"
@@ -12,7 +11,6 @@
 #include "core/RomImage.h"
 #include "core/SpeciesTable.h"
 #include "core/TradeListing.h"
-#include "core/Version.h"
 #include "files/FileError.h"
 #include "files/RomImageFile.h"
 
@@ -22,12 +20,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
+
+#include <nlohmann/json.hpp>
 
 namespace cli {
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 // An image read and named: refused unless it is a release we edit and holds
 // every trade record, as the window refuses it.
@@ -62,13 +63,15 @@ std::string speciesText(std::optional<std::uint8_t> code)
     return code ? hexCode(*code) : "";
 }
 
-// `"given": "Abra"`, or `"given": null, "given_code": 31` for a code with no row.
-std::string speciesJson(std::string_view key, std::optional<std::uint8_t> code)
+// "given": "Abra", or "given": null beside "given_code": 31 for a code with no row.
+void addSpecies(Json& object, const std::string& key, std::optional<std::uint8_t> code)
 {
-    const std::string field = jsonString(key) + ": ";
-    if (const auto name = rom::speciesNameOf(code)) return field + jsonString(*name);
-    if (!code) return field + "null";
-    return field + "null, " + jsonString(std::string(key) + "_code") + ": " + std::to_string(*code);
+    if (const auto name = rom::speciesNameOf(code)) {
+        object[key] = *name;
+        return;
+    }
+    object[key] = nullptr;
+    if (code) object[key + "_code"] = *code;
 }
 
 std::string tradeLine(const rom::ShownTrade& trade, std::string_view mark = {})
@@ -79,47 +82,51 @@ std::string tradeLine(const rom::ShownTrade& trade, std::string_view mark = {})
            trade.nickname + '\n';
 }
 
-std::string tradeValuesJson(const rom::ShownTrade& trade)
+Json tradeValuesJson(const rom::ShownTrade& trade)
 {
-    return speciesJson("given", trade.species.given) + ", " + speciesJson("offered", trade.species.offered) +
-           ", \"nickname\": " + jsonString(trade.nickname);
+    Json values = Json::object();
+    addSpecies(values, "given", trade.species.given);
+    addSpecies(values, "offered", trade.species.offered);
+    values["nickname"] = trade.nickname;
+    return values;
 }
 
-std::string placeJson(const rom::ShownTrade& trade)
+Json placeJson(const rom::ShownTrade& trade)
 {
-    return "\"location\": " + jsonString(trade.location.name) + ", \"slot\": " + std::to_string(trade.location.slot) +
-           ", \"offset\": " + std::to_string(trade.offset);
+    return {{"location", trade.location.name}, {"slot", trade.location.slot}, {"offset", trade.offset}};
 }
 
-std::string releaseJson(const rom::Release& release)
+Json releaseJson(const rom::Release& release)
 {
-    return "{\"name\": " + jsonString(rom::releaseName(release)) + ", \"game\": " +
-           jsonString(rom::gameName(release.game)) + ", \"language\": " +
-           jsonString(rom::languageName(release.language)) + ", \"revision\": " + jsonString(release.revision) + "}";
+    return {{"name", rom::releaseName(release)},
+            {"game", rom::gameName(release.game)},
+            {"language", rom::languageName(release.language)},
+            {"revision", release.revision}};
 }
 
-// The items of a JSON array, one a line.
-std::string jsonLines(const std::vector<std::string>& items)
+// The document, indented, on standard output; bytes that do not form UTF-8
+// (a file name can hold any) as U+FFFD, so that it is always JSON.
+void printJson(const Json& document, std::ostream& out)
 {
-    if (items.empty()) return "[]";
-    std::string array = "[\n";
-    for (std::size_t i = 0; i < items.size(); ++i) array += "    " + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
-    return array + "  ]";
+    out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
 void list(const Arguments& arguments, std::ostream& out)
 {
-    const OpenedRom rom = openRom(arguments.words[1]);
+    const OpenedRom rom = openRom(arguments.rom);
     const auto trades = rom::showTrades(rom.image, *rom.release);
     if (!arguments.json) {
         out << rom::releaseName(*rom.release) << '\n';
         for (const auto& trade : trades) out << tradeLine(trade);
         return;
     }
-    std::vector<std::string> items;
-    for (const auto& trade : trades) items.push_back("{" + placeJson(trade) + ", " + tradeValuesJson(trade) + "}");
-    out << "{\n  \"file\": " << jsonString(rom.name) << ",\n  \"release\": " << releaseJson(*rom.release)
-        << ",\n  \"trades\": " << jsonLines(items) << "\n}\n";
+    Json listed = {{"file", rom.name}, {"release", releaseJson(*rom.release)}, {"trades", Json::array()}};
+    for (const auto& trade : trades) {
+        Json item = placeJson(trade);
+        item.update(tradeValuesJson(trade));
+        listed["trades"].push_back(std::move(item));
+    }
+    printJson(listed, out);
 }
 
 const rom::ShownTrade& shownAt(const std::vector<rom::ShownTrade>& trades, const rom::TradeLocation& location)
@@ -143,8 +150,8 @@ std::string differenceLines(const rom::RomImage& before, const rom::RomImage& af
 
 void diff(const Arguments& arguments, std::ostream& out)
 {
-    const OpenedRom original = openRom(arguments.words[1]);
-    const OpenedRom modified = openRom(arguments.words[2]);
+    const OpenedRom original = openRom(arguments.rom);
+    const OpenedRom modified = openRom(arguments.modified);
     if (modified.release != original.release) {
         throw rom::FileError("compare", modified.name,
                              "It holds " + rom::releaseName(*modified.release) + ", and " + original.name + " " +
@@ -161,15 +168,19 @@ void diff(const Arguments& arguments, std::ostream& out)
     }
     const auto before = rom::showTrades(original.image, release);
     const auto after = rom::showTrades(modified.image, release);
-    std::vector<std::string> items;
+    Json compared = {{"original", original.name},
+                     {"modified", modified.name},
+                     {"release", releaseJson(release)},
+                     {"trades", Json::array()}};
     for (const auto& location : differences.trades) {
         const auto& was = shownAt(before, location);
-        items.push_back("{" + placeJson(was) + ", \"original\": {" + tradeValuesJson(was) + "}, \"modified\": {" +
-                        tradeValuesJson(shownAt(after, location)) + "}}");
+        Json item = placeJson(was);
+        item["original"] = tradeValuesJson(was);
+        item["modified"] = tradeValuesJson(shownAt(after, location));
+        compared["trades"].push_back(std::move(item));
     }
-    out << "{\n  \"original\": " << jsonString(original.name) << ",\n  \"modified\": " << jsonString(modified.name)
-        << ",\n  \"release\": " << releaseJson(release) << ",\n  \"trades\": " << jsonLines(items)
-        << ",\n  \"other_bytes_differ\": " << (differences.otherBytes ? "true" : "false") << "\n}\n";
+    compared["other_bytes_differ"] = differences.otherBytes;
+    printJson(compared, out);
 }
 
 // Where set and apply write, read and checked before any file is.
@@ -207,16 +218,16 @@ void edit(const OpenedRom& rom, std::span<const TradeChange> changes, const Dest
     if (writes) deliver(destination, rom.name, rom.identity, rom.image.bytes(), result.bytes());
 }
 
-void set(const Arguments& arguments, std::istream&, std::ostream& out)
+void set(const Arguments& arguments, std::ostream& out)
 {
     if (!arguments.given && !arguments.offered && !arguments.nickname) {
         throw UsageError("set changes nothing without --given, --offered or --nickname");
     }
     const Destination destination = destinationOf(arguments);
-    const OpenedRom rom = openRom(arguments.words[1]);
+    const OpenedRom rom = openRom(arguments.rom);
     TradeChange change;
     try {
-        change = {findLocation(*rom.release, arguments.words[2]),
+        change = {findLocation(*rom.release, arguments.location),
                   arguments.given ? std::optional(findSpecies(*arguments.given)) : std::nullopt,
                   arguments.offered ? std::optional(findSpecies(*arguments.offered)) : std::nullopt,
                   arguments.nickname};
@@ -244,8 +255,8 @@ std::string readEditsText(std::istream& in, const std::string& name)
 void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
 {
     const Destination destination = destinationOf(arguments);
-    const OpenedRom rom = openRom(arguments.words[1]);
-    const std::string& editsFile = arguments.words[2];
+    const OpenedRom rom = openRom(arguments.rom);
+    const std::string& editsFile = arguments.edits;
     const bool standardInput = editsFile == "-";
     const std::string name = standardInput ? "the standard input" : "file " + editsFile;
     std::ifstream file;
@@ -264,45 +275,14 @@ void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
     edit(rom, changes, destination, out);
 }
 
-// The commands, each with the operands it takes after its name and the
-// options it takes besides --help and --version.
-struct Command {
-    std::string_view name;
-    std::size_t operands;
-    std::string_view operandsText;
-    std::vector<std::string_view> options;
-    std::function<void(const Arguments&, std::istream&, std::ostream&)> run;
-};
-
-const auto kReadOnly = [](auto command) {
-    return [command](const Arguments& arguments, std::istream&, std::ostream& out) { command(arguments, out); };
-};
-
-const Command kCommands[] = {
-    {"list", 1, "1 file", {"--json"}, kReadOnly(list)},
-    {"set", 2, "a ROM and a location",
-     {"--given", "--offered", "--nickname", "--output", "--patch", "--format", "--dry-run", "--allow-read-only"}, set},
-    {"apply", 2, "a ROM and an edits file", {"--output", "--patch", "--format", "--dry-run", "--allow-read-only"}, apply},
-    {"diff", 2, "2 files", {"--json"}, kReadOnly(diff)},
-};
-
-const Command& findCommand(const Arguments& arguments)
+void runCommand(const Arguments& arguments, std::istream& in, std::ostream& out)
 {
-    if (arguments.words.empty()) throw UsageError("no command given");
-    const std::string& name = arguments.words.front();
-    const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                      [&](const Command& known) { return known.name == name; });
-    if (command == std::end(kCommands)) throw UsageError("unknown command '" + shown(name, kLongestWordShown) + "'");
-    if (arguments.words.size() - 1 != command->operands) {
-        throw UsageError(name + " takes " + std::string(command->operandsText) + ", not " +
-                         std::to_string(arguments.words.size() - 1));
+    switch (arguments.command) {
+    case Command::List: return list(arguments, out);
+    case Command::Set: return set(arguments, out);
+    case Command::Apply: return apply(arguments, in, out);
+    case Command::Diff: return diff(arguments, out);
     }
-    for (const std::string& option : arguments.options) {
-        if (std::find(command->options.begin(), command->options.end(), option) == command->options.end()) {
-            throw UsageError(name + " takes no " + option);
-        }
-    }
-    return *command;
 }
 
 } // namespace
@@ -311,12 +291,10 @@ int run(std::span<const std::string> arguments, std::istream& in, std::ostream& 
 {
     try {
         const Arguments read = readArguments(arguments);
-        if (read.help) {
-            out << helpText();
-        } else if (read.version) {
-            out << kProgram << ' ' << kelvane::kVersion << '\n';
+        if (read.printed) {
+            out << *read.printed;
         } else {
-            findCommand(read).run(read, in, out);
+            runCommand(read, in, out);
         }
     } catch (const UsageError& error) {
         err << kProgram << ": " << messageLine(error.what()) << "\nTry '" << kProgram << " --help' for more information.\n";

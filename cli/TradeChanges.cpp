@@ -1,6 +1,7 @@
 #include "cli/TradeChanges.h"
 
 #include "cli/Shown.h"
+#include "cli/StrictJson.h"
 #include "cli/TradeNames.h"
 #include "core/NicknameCodec.h"
 #include "core/SpeciesTable.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <nlohmann/json.hpp>
 
 namespace cli {
 
@@ -44,78 +47,68 @@ std::string tradeKeys()
     return text;
 }
 
-const JsonValue& requireKind(const JsonValue& value, JsonValue::Kind kind, const char* what)
-{
-    if (value.kind != kind) {
-        throw JsonError(value.place, std::string("expected ") + what + ", found " + std::string(value.kindName()));
-    }
-    return value;
-}
-
 // "given" or "offered": a species by its list name, or null for the stored
 // code kept; "given_code" beside it must be the code the record holds.
-std::optional<int> readSpecies(const JsonValue& trade, const std::string& key, std::optional<std::uint8_t> stored)
+std::optional<int> readSpecies(const JsonAt& trade, const std::string& key, std::optional<std::uint8_t> stored)
 {
-    if (const JsonValue* code = trade.find(key + "_code")) {
+    if (const auto code = trade.find(key + "_code")) {
         const auto value = code->integer(0, 255);
         if (!stored || value != *stored) {
             char holds[8];
             std::snprintf(holds, sizeof holds, "0x%02X", stored.value_or(0));
-            throw JsonError(code->place, key + "_code " + std::to_string(value) + " is not the code the trade holds (" +
-                                             holds + "); a species is written by its name");
+            code->fail(key + "_code " + std::to_string(value) + " is not the code the trade holds (" + holds +
+                       "); a species is written by its name");
         }
     }
-    const JsonValue* name = trade.find(key);
-    if (!name || name->kind == JsonValue::Kind::Null) return std::nullopt;
-    requireKind(*name, JsonValue::Kind::String, "a species name or null");
+    const auto name = trade.find(key);
+    if (!name || name->value().is_null()) return std::nullopt;
+    const std::string& text = name->string("a species name or null");
     try {
-        return findSpecies(name->text);
+        return findSpecies(text);
     } catch (const UnknownName& unknown) {
-        throw JsonError(name->place, unknown.what());
+        name->fail(unknown.what());
     }
 }
 
-rom::TradeLocation readLocation(const JsonValue& trade, const rom::Release& release)
+rom::TradeLocation readLocation(const JsonAt& trade, const rom::Release& release)
 {
-    const JsonValue* name = trade.find("location");
-    const JsonValue* slot = trade.find("slot");
-    if (!name && !slot) throw JsonError(trade.place, "a trade needs a \"location\" or a \"slot\"");
+    const auto name = trade.find("location");
+    const auto slot = trade.find("slot");
+    if (!name && !slot) trade.fail("a trade needs a \"location\" or a \"slot\"");
     try {
         std::optional<rom::TradeLocation> bySlot;
         if (slot) bySlot = locationOfSlot(release, static_cast<int>(slot->integer(0, rom::kTradeSlots - 1)));
         if (!name) return *bySlot;
-        const rom::TradeLocation named =
-            findLocation(release, requireKind(*name, JsonValue::Kind::String, "a location name").text);
+        const rom::TradeLocation named = findLocation(release, name->string("a location name"));
         if (bySlot && bySlot->slot != named.slot) {
-            throw JsonError(slot->place, "slot " + std::to_string(bySlot->slot) + " is " + std::string(bySlot->name) +
-                                             ", not " + std::string(named.name));
+            slot->fail("slot " + std::to_string(bySlot->slot) + " is " + std::string(bySlot->name) + ", not " +
+                       std::string(named.name));
         }
         return named;
     } catch (const UnknownName& unknown) {
-        throw JsonError(name ? name->place : slot->place, unknown.what());
+        (name ? *name : *slot).fail(unknown.what());
     }
 }
 
-TradeChange readTrade(const JsonValue& trade, const rom::Release& release, const rom::RomImage& image)
+TradeChange readTrade(const JsonAt& trade, const rom::Release& release, const rom::RomImage& image)
 {
-    requireKind(trade, JsonValue::Kind::Object, "a trade (an object)");
-    for (const auto& [key, value] : trade.members) {
-        if (std::find(std::begin(kTradeKeys), std::end(kTradeKeys), key) == std::end(kTradeKeys)) {
-            throw JsonError(value.place, "a trade has no key \"" + shown(key, kLongestKeyShown) + "\" (it takes " + tradeKeys() + ")");
+    trade.requireObject("a trade (an object)");
+    for (const auto& member : trade.value().items()) {
+        if (std::find(std::begin(kTradeKeys), std::end(kTradeKeys), member.key()) == std::end(kTradeKeys)) {
+            trade.fail("a trade has no key \"" + shown(member.key(), kLongestKeyShown) + "\" (it takes " + tradeKeys() +
+                       ")");
         }
     }
     TradeChange change{readLocation(trade, release)};
     const rom::Offset record = rom::recordOffset(release, change.location);
-    if (const JsonValue* offset = trade.find("offset"); offset && offset->integer(0, INT32_MAX) != record) {
-        throw JsonError(offset->place, std::string(change.location.name) + " of " + rom::releaseName(release) +
-                                           " is at offset " + std::to_string(record) + ", not " + offset->text);
+    if (const auto offset = trade.find("offset"); offset && offset->integer(0, INT32_MAX) != record) {
+        offset->fail(std::string(change.location.name) + " of " + rom::releaseName(release) + " is at offset " +
+                     std::to_string(record) + ", not " + offset->value().dump());
     }
     const rom::TradeSpecies stored = rom::readTradeSpecies(image, record);
     change.givenRow = readSpecies(trade, "given", stored.given);
     change.offeredRow = readSpecies(trade, "offered", stored.offered);
-    if (const JsonValue* name = trade.find("nickname")) {
-        change.name = requireKind(*name, JsonValue::Kind::String, "a nickname (a string)").text;
-    }
+    if (const auto name = trade.find("nickname")) change.name = name->string("a nickname (a string)");
     return change;
 }
 
@@ -143,32 +136,36 @@ rom::RomImage applyChanges(const rom::Release& release, const rom::RomImage& ima
     return result;
 }
 
-std::vector<TradeChange> readEdits(const JsonValue& document, const rom::Release& release,
+std::vector<TradeChange> readEdits(const nlohmann::ordered_json& document, const rom::Release& release,
                                    const rom::RomImage& image)
 {
-    requireKind(document, JsonValue::Kind::Object, "an object with \"trades\", as list --json prints");
-    for (const auto& [key, value] : document.members) {
-        if (key != "file" && key != "release" && key != "trades") {
-            throw JsonError(value.place, "unknown key \"" + shown(key, kLongestKeyShown) + "\" (the edits take file, release, trades)");
+    const JsonAt edits(document);
+    edits.requireObject("an object with \"trades\", as list --json prints");
+    for (const auto& member : document.items()) {
+        if (member.key() != "file" && member.key() != "release" && member.key() != "trades") {
+            edits.fail("unknown key \"" + shown(member.key(), kLongestKeyShown) +
+                       "\" (the edits take file, release, trades)");
         }
     }
-    if (const JsonValue* listed = document.find("release")) {
-        const JsonValue* name = requireKind(*listed, JsonValue::Kind::Object, "a release (an object)").find("name");
-        if (name && requireKind(*name, JsonValue::Kind::String, "a release name").text != rom::releaseName(release)) {
-            throw JsonError(name->place, "the edits are for " + shown(name->text, kLongestKeyShown) + ", and the ROM holds " +
-                                             rom::releaseName(release));
+    if (const auto listed = edits.find("release")) {
+        listed->requireObject("a release (an object)");
+        const auto name = listed->find("name");
+        if (name && name->string("a release name") != rom::releaseName(release)) {
+            name->fail("the edits are for " + shown(name->value().get_ref<const std::string&>(), kLongestKeyShown) +
+                       ", and the ROM holds " + rom::releaseName(release));
         }
     }
-    const JsonValue* trades = document.find("trades");
-    if (!trades) throw JsonError(document.place, "the edits hold no \"trades\"");
-    requireKind(*trades, JsonValue::Kind::Array, "an array of trades");
+    const auto trades = edits.find("trades");
+    if (!trades) edits.fail("the edits hold no \"trades\"");
+    trades->requireArray("an array of trades");
 
     std::vector<TradeChange> changes;
-    for (const JsonValue& trade : trades->items) {
+    for (std::size_t i = 0; i < trades->value().size(); ++i) {
+        const JsonAt trade = trades->item(i);
         TradeChange change = readTrade(trade, release, image);
         for (const TradeChange& earlier : changes) {
             if (earlier.location.slot == change.location.slot) {
-                throw JsonError(trade.place, std::string(change.location.name) + " is edited twice");
+                trade.fail(std::string(change.location.name) + " is edited twice");
             }
         }
         changes.push_back(std::move(change));

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "cli/JsonReader.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
 #include "core/TradeRecords.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <span>
@@ -37,8 +38,9 @@ rom::RomImage applyChanges(const rom::Release& release, const rom::RomImage& ima
                            std::span<const TradeChange> changes);
 
 // The changes an edits document asks for, in the shape `list --json` prints
-// (see kelvane-trades(1)). Throws JsonError at the place of what it refuses.
-std::vector<TradeChange> readEdits(const JsonValue& document, const rom::Release& release,
+// (see kelvane-trades(1)). Throws JsonError naming the path of the value it
+// refuses ("trades[2].slot").
+std::vector<TradeChange> readEdits(const nlohmann::ordered_json& document, const rom::Release& release,
                                    const rom::RomImage& image);
 
 } // namespace cli

@@ -1,6 +1,5 @@
 #include "cli/TradeNames.h"
 
-#include "cli/Json.h"
 #include "cli/Shown.h"
 #include "core/SpeciesTable.h"
 

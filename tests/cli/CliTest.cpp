@@ -7,7 +7,10 @@
 #include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -349,6 +352,16 @@ const Case kCases[] = {
      "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
      "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\n",
      ""},
+    // An empty value after "=" is the value: the next argument stays an
+    // option of its own.
+    {"set --dry-run after an empty --nickname=", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname=", "--dry-run"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\t\n",
+     ""},
+    {"set, an empty --given= before --dry-run", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given=", "--dry-run"}, 1, "",
+     "kelvane-trades: Cannot edit file {ROM}: no species is named ''.\n"},
 
     // Refused edits: one line naming the ROM and the reason; nothing written.
     {"set, an unknown location", image("en red 1.0"), {"set", "{ROM}", "route 3", "--given", "abra"}, 1, "",
@@ -375,9 +388,9 @@ const Case kCases[] = {
      {"set", "{ROM}", repeat("x", 65), "--given", "abra"}, 1, "",
      "kelvane-trades: Cannot edit file {ROM}: a location name of 65 characters is refused: names are at most 64 "
      "characters long.\n"},
-    {"apply, a species name of 500000 characters is refused at its place", image("en red 1.0"),
+    {"apply, a species name of 500000 characters is refused at its path", image("en red 1.0"),
      {"apply", "{ROM}", "{EDITS}"}, 1, "",
-     "kelvane-trades: Cannot read file {EDITS}: line 1, column 36: a species name of 500000 characters is refused: "
+     "kelvane-trades: Cannot read file {EDITS}: trades[0].offered: a species name of 500000 characters is refused: "
      "names are at most 64 characters long.\n",
      {}, "rom.gb", {}, {}, text(R"({"trades": [{"slot": 1, "offered": ")" + repeat("m", 500000) + R"("}]})")},
     {"set, slot:-0 is no slot", image("en red 1.0"), {"set", "{ROM}", "slot:-0", "--given", "abra"}, 1, "",
@@ -400,11 +413,11 @@ const Case kCases[] = {
      {"set", "{ROM}", "route 2", "--nickname", "A\x1b]0;B"}, 1, "",
      "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write '\\x1b' in a nickname.\n"},
     {"apply, a control character in a key", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
-     "kelvane-trades: Cannot read file {EDITS}: line 1, column 44: a trade has no key \"\\x1b[2J\\u0085\" (it takes "
+     "kelvane-trades: Cannot read file {EDITS}: trades[0]: a trade has no key \"\\x1b[2J\\u0085\" (it takes "
      "location, slot, offset, given, given_code, offered, offered_code, nickname).\n",
      {}, "rom.gb", {}, {}, text(R"({"trades": [{"slot": 1, "\u001b[2J\u0085": 1}]})")},
     {"apply, a control character in a location", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
-     "kelvane-trades: Cannot read file {EDITS}: line 1, column 26: no trade location of Pokémon Red is named "
+     "kelvane-trades: Cannot read file {EDITS}: trades[0].location: no trade location of Pokémon Red is named "
      "'\\x1b[2Jroute 2'.\n",
      {}, "rom.gb", {}, {}, text(R"({"trades": [{"location": "\u001b[2Jroute 2"}]})")},
     {"a control character in a file name", image("en red 1.0"), {"list", "{DIR}/\x1b[2J.gb"}, 1, "",
@@ -430,12 +443,23 @@ const Case kCases[] = {
      "", {}, "rom.gb", {}, {{"out.gb", Written::Copy, image("de red 1.0", named(0x71B8D, {0x83, 0xC5, 0xB7}))}},
      text(R"({"trades": [{"location": "vermillion city", "nickname": "D\u00fcx"}]})"), true},
     {"apply, JSON that is not", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
-     "kelvane-trades: Cannot read file {EDITS}: line 2, column 26: expected a key in double quotes, found ','.\n",
+     "kelvane-trades: Cannot read file {EDITS}: line 2, column 26: syntax error while parsing object key - "
+     "unexpected ','; expected string literal.\n",
      {}, "rom.gb", {}, {}, text("{\"trades\": [\n  {\"location\": \"Route 2\",, \"given\": \"Abra\"}]}")},
-    {"apply, an unknown species at its place", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
-     "kelvane-trades: Cannot read file {EDITS}: line 3, column 13: no species is named 'Charzard' (nearest: "
+    {"apply, an unknown species at its path", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: trades[1].given: no species is named 'Charzard' (nearest: "
      "Charizard).\n",
-     {}, "rom.gb", {}, {}, text("{\"trades\": [\n  {\"slot\": 1, \"nickname\": \"AL\",\n   \"given\": \"Charzard\"}]}")},
+     {}, "rom.gb", {}, {},
+     text("{\"trades\": [\n  {\"slot\": 6},\n  {\"slot\": 1, \"nickname\": \"AL\",\n   \"given\": \"Charzard\"}]}")},
+    // Edits of at most 1 MiB are read.
+    {"apply, edits of 1 MiB", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 0, "", "", {}, "rom.gb", {}, {},
+     text("{\"trades\": []}" + std::string((1 << 20) - 14, ' '))},
+    {"apply, edits of 1 MiB and a byte", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: It is larger than 1 MiB.\n", {}, "rom.gb", {}, {},
+     text("{\"trades\": []}" + std::string((1 << 20) - 13, ' '))},
+    {"apply, standard input of 1 MiB and a byte", image("en red 1.0"), {"apply", "{ROM}", "-"}, 1, "",
+     "kelvane-trades: Cannot read the standard input: It is larger than 1 MiB.\n", {}, "rom.gb", {}, {},
+     text("{\"trades\": []}" + std::string((1 << 20) - 13, ' ')), true},
     {"apply, a surrogate pair's character the release cannot write", image("en red 1.0"),
      {"apply", "{ROM}", "{EDITS}"}, 1, "",
      "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write '😀' in a nickname.\n", {}, "rom.gb",
@@ -470,18 +494,42 @@ const Case kCases[] = {
      "kelvane-trades: unknown command 'show'\n" + kHint},
     {"an unknown option", image("en red 1.0"), {"list", "{ROM}", "--xml"}, 2, "",
      "kelvane-trades: unknown option '--xml'\n" + kHint},
+    {"an unknown option before the command", image("en red 1.0"), {"--xml=1", "list", "{ROM}"}, 2, "",
+     "kelvane-trades: unknown option '--xml=1'\n" + kHint},
+    {"a command's option before the command", image("en red 1.0"), {"--json", "list", "{ROM}"}, 2, "",
+     "kelvane-trades: --json goes after the command it belongs to\n" + kHint},
+    {"an unknown command before a command", image("en red 1.0"), {"show", "list", "{ROM}"}, 2, "",
+     "kelvane-trades: unknown command 'show'\n" + kHint},
     {"list of two files", image("en red 1.0"), {"list", "{ROM}", "{MOD}"}, 2, "",
-     "kelvane-trades: list takes 1 file, not 2\n" + kHint, image("en red 1.0")},
+     "kelvane-trades: list takes ROM only, not also '{MOD}'\n" + kHint, image("en red 1.0")},
+    {"list of two files after --", image("en red 1.0"), {"list", "--", "{ROM}", "-x.gb"}, 2, "",
+     "kelvane-trades: list takes ROM only, not also '-x.gb'\n" + kHint},
     {"diff of one file", image("en red 1.0"), {"diff", "{ROM}"}, 2, "",
-     "kelvane-trades: diff takes 2 files, not 1\n" + kHint},
+     "kelvane-trades: MODIFIED is required\n" + kHint},
     {"set without a change", image("en red 1.0"), {"set", "{ROM}", "route 2"}, 2, "",
      "kelvane-trades: set changes nothing without --given, --offered or --nickname\n" + kHint},
     {"set with an option of list", image("en red 1.0"), {"set", "{ROM}", "route 2", "--json", "--given", "abra"}, 2,
      "", "kelvane-trades: set takes no --json\n" + kHint},
+    {"set with an option of the program", image("en red 1.0"), {"set", "{ROM}", "route 2", "--version"}, 2, "",
+     "kelvane-trades: set takes no --version\n" + kHint},
     {"an option without its value", image("en red 1.0"), {"set", "{ROM}", "route 2", "--given"}, 2, "",
-     "kelvane-trades: --given needs a value\n" + kHint},
+     "kelvane-trades: --given: 1 required SPECIES missing\n" + kHint},
+    {"an option given twice", image("en red 1.0"), {"set", "{ROM}", "route 2", "--given", "abra", "--given=mew"}, 2,
+     "", "kelvane-trades: --given: At Most 1 required but received 2\n" + kHint},
+    {"a switch given twice", image("en red 1.0"), {"list", "{ROM}", "--json", "--json"}, 2, "",
+     "kelvane-trades: --json: At Most 1 required but received 2\n" + kHint},
+    {"a switch given a value", image("en red 1.0"), {"set", "{ROM}", "route 2", "--given", "abra", "--dry-run=0"}, 2,
+     "", "kelvane-trades: dry-run was given a disallowed flag override\n" + kHint},
     {"--dry-run beside --patch", image("en red 1.0"), {"apply", "{ROM}", "-", "--dry-run", "--patch", "p.ips"}, 2, "",
-     "kelvane-trades: --dry-run writes nothing: leave out --output and --patch\n" + kHint},
+     "kelvane-trades: --patch excludes --dry-run\n" + kHint},
+    {"--dry-run beside --output", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", "abra", "--output", "out.gb", "--dry-run"}, 2, "",
+     "kelvane-trades: --output excludes --dry-run\n" + kHint},
+    {"--format without --patch", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", "abra", "--output", "out.gb", "--format", "ips"}, 2, "",
+     "kelvane-trades: --format requires --patch\n" + kHint},
+    {"an unknown patch format", image("en red 1.0"), {"apply", "{ROM}", "-", "--patch", "p.ips", "--format", "ups"}, 2,
+     "", "kelvane-trades: unknown patch format 'ups' (ips or bps)\n" + kHint},
 };
 
 TEST(KelvaneTrades, commandLines)
@@ -515,7 +563,15 @@ TEST(KelvaneTrades, commandLines)
         ASSERT_EQ(stat(rom.c_str(), &was), 0);
         const Ending ending = runProgram(arguments, folder.path(), {.input = c.editsIn ? edits : "/dev/null"});
         EXPECT_EQ(ending.status, c.status);
-        EXPECT_EQ(ending.out, fill(c.out));
+        // JSON is compared as JSON, its keys in their order: the manual page
+        // promises its shape, not its spacing.
+        if (c.status == 0 && std::find(c.arguments.begin(), c.arguments.end(), "--json") != c.arguments.end()) {
+            EXPECT_TRUE(ending.out.ends_with("}\n")) << ending.out;
+            ASSERT_TRUE(nlohmann::ordered_json::accept(ending.out)) << ending.out;
+            EXPECT_EQ(nlohmann::ordered_json::parse(ending.out), nlohmann::ordered_json::parse(fill(c.out)));
+        } else {
+            EXPECT_EQ(ending.out, fill(c.out));
+        }
         EXPECT_EQ(ending.err, fill(c.err));
         EXPECT_EQ(testimages::readFile(rom), c.romAfter ? c.romAfter() : before);
         // A ROM left as it was is not written at all: the safe save would
@@ -693,22 +749,54 @@ TEST(KelvaneTrades, aRefusedRunWritesNothing)
     }
 }
 
-// --help names every command and option it offers, on standard output.
-TEST(KelvaneTrades, helpListsTheCommands)
+// --help names the commands, each command's --help its operands and
+// options and no other command's, on standard output.
+TEST(KelvaneTrades, helpNamesWhatEachCommandTakes)
 {
+    const std::string exitStatus = "Exit status: 0 done, 1 a file or an edit refused, 2 a usage error";
+    const std::vector<std::string> program = {"Usage: kelvane-trades [OPTIONS] [COMMAND]",
+                                              "\n  list ",
+                                              "\n  set ",
+                                              "\n  apply ",
+                                              "\n  diff ",
+                                              "-h,--help",
+                                              "--version",
+                                              "Run 'kelvane-trades COMMAND --help'",
+                                              exitStatus,
+                                              "3 written in part"};
+    const std::vector<std::string> destination = {"--output FILE", "--patch FILE", "--format ips|bps Needs: --patch",
+                                                  "--dry-run Excludes: --output --patch", "--allow-read-only",
+                                                  exitStatus};
+    const auto with = [](std::vector<std::string> texts, const std::vector<std::string>& more) {
+        texts.insert(texts.end(), more.begin(), more.end());
+        return texts;
+    };
+    struct Help {
+        std::vector<std::string> arguments, named, notNamed;
+    };
+    const Help helps[] = {
+        {{"--help"}, program, {"\n  --json", "\n  --given"}},
+        {{"-h"}, program, {"\n  --json", "\n  --given"}},
+        {{"list", "-h"}, {"Usage: kelvane-trades list [OPTIONS] ROM", "--json", exitStatus},
+         {"\n  --given", "\n  --output"}},
+        {{"set", "--help"},
+         with({"Usage: kelvane-trades set [OPTIONS] ROM LOCATION", "--given SPECIES", "--offered SPECIES",
+               "--nickname TEXT"},
+              destination),
+         {"\n  --json", "EDITS.json"}},
+        {{"apply", "rom.gb", "--help"}, with({"Usage: kelvane-trades apply [OPTIONS] ROM EDITS.json"}, destination),
+         {"\n  --json", "\n  --given"}},
+        {{"diff", "--help"}, {"Usage: kelvane-trades diff [OPTIONS] ORIGINAL MODIFIED", "--json", exitStatus},
+         {"\n  --given", "\n  --output"}},
+    };
     const testimages::TempFolder folder;
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"}, {"list", "-h"}}) {
-        const Ending ending = runProgram(arguments, folder.path());
+    for (const Help& help : helps) {
+        SCOPED_TRACE(help.arguments.front() + " " + help.arguments.back());
+        const Ending ending = runProgram(help.arguments, folder.path());
         EXPECT_EQ(ending.status, 0);
         EXPECT_EQ(ending.err, "");
-        for (const char* named :
-             {"kelvane-trades list ROM [--json]", "kelvane-trades set ROM LOCATION [--given SPECIES] [--offered SPECIES]",
-              "kelvane-trades apply ROM EDITS.json [WHERE]", "kelvane-trades diff ORIGINAL MODIFIED [--json]",
-              "--output FILE", "--patch FILE", "--format ips|bps", "--dry-run", "--version",
-              "--allow-read-only", "Exit status: 0 done, 1 a file or an edit refused, 2 a usage error",
-              "3 written in part"}) {
-            EXPECT_NE(ending.out.find(named), std::string::npos) << named;
-        }
+        for (const std::string& named : help.named) EXPECT_NE(ending.out.find(named), std::string::npos) << named;
+        for (const std::string& other : help.notNamed) EXPECT_EQ(ending.out.find(other), std::string::npos) << other;
     }
 }
 
