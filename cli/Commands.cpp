@@ -30,8 +30,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// An image read and named: refused unless it is a release we edit and holds
-// every trade record, as the window refuses it.
+// An image read and named: refused, by the core's open decision, unless it
+// is a release we edit and holds every trade record.
 struct OpenedRom {
     std::string name; // as the command line gave it
     rom::RomImage image;

@@ -23,12 +23,13 @@ struct Destination {
     std::optional<PatchFormat> format = {};
     bool dryRun = false;
     // Write over a file marked read-only (the ROM, --output or --patch),
-    // which the window refuses to open.
+    // which is otherwise refused.
     bool allowReadOnly = false;
 };
 
-// A file a run would write over that the window calls not writable: its
-// caption and reason, and how to write it all the same.
+// A file a run would write over that the file layer calls not writable
+// (rom::whyNotWritable): its caption and reason, and how to write it all
+// the same.
 class NotWritable : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -55,7 +56,7 @@ void checkDestination(const Destination& destination);
 // when --output or --patch leads to the ROM (the file read, or what its name
 // leads to now), or both lead to one file; rom::FileError when one leads
 // nowhere a file can be written or to something else than a regular file;
-// NotWritable for a file the window would refuse as not writable, unless
+// NotWritable for a file that is not writable (rom::whyNotWritable), unless
 // allowReadOnly.
 void checkTargets(const Destination& destination, const std::filesystem::path& rom, const rom::FileIdentity& opened);
 

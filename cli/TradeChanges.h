@@ -15,7 +15,7 @@
 namespace cli {
 
 // One trade as a command asks to change it; a part left empty keeps what
-// the trade shows, as a list left alone in the window does.
+// the trade shows.
 struct TradeChange {
     rom::TradeLocation location;
     std::optional<int> givenRow = {};
@@ -30,7 +30,7 @@ public:
 };
 
 // The image with every change made by the core's edit of a trade
-// (rom::TradeEdit), as the window's save makes it: a part as shown writes
+// (rom::TradeEdit): a part as shown writes
 // nothing, a name loses its leading blanks and is cut to what the game
 // shows. Throws EditRefused, naming the characters the release cannot
 // write, before anything is changed.

@@ -18,8 +18,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The trade location of the release's list that `text` names as the window
-// lists it, in any case ("route 2", "CINNABAR ISLAND (1)"), or by its slot in
+// The trade location of the release's list that `text` names as the list
+// names it, in any case ("route 2", "CINNABAR ISLAND (1)"), or by its slot in
 // the trade table ("slot:1", digits only). Throws UnknownName.
 rom::TradeLocation findLocation(const rom::Release& release, std::string_view text);
 
