@@ -34,6 +34,10 @@ constexpr int kBorderInset = 3;
 
 constexpr std::array<const char*, rom::kTradeTextKinds> kKindCaptions{
     "Asks", "Declined", "Wrong Pokémon", "Thanks", "After the trade"};
+// The same with the key that takes the keyboard to the words (Alt and the
+// marked letter), clear of the Dialog list's D.
+constexpr std::array<const char*, rom::kTradeTextKinds> kKindKeys{
+    "&Asks", "Dec&lined", "&Wrong Pokémon", "&Thanks", "Afte&r the trade"};
 constexpr std::array<const char*, rom::kTradeTextKinds> kKindNames{"Asks", "Declined", "WrongPokemon", "Thanks",
                                                                     "AfterTrade"};
 
@@ -152,21 +156,34 @@ QImage drawTextBoxes(const rom::RomImage& image, const rom::GameTables& tables, 
 // A label whose text can be selected keeps a text document behind it, laid
 // out again at every new text; the labels that follow the selection take
 // their selection flags only while the pointer is on them or they have the
-// focus, so stepping through trades lays out plain text only. The focus
-// policy stays the selectable one, so the keyboard still reaches them.
+// focus, so stepping through trades lays out plain text only.
+// Qt keeps a document behind every label that can take the focus, so at
+// rest they take none: the keyboard reaches the words by their caption's key.
 class SelectableWhenUsed final : public QObject {
 public:
     SelectableWhenUsed(QLabel* label, Qt::TextInteractionFlags flags)
         : QObject(label), label_(label), flags_(flags)
     {
-        label->setTextInteractionFlags(flags);
-        policy_ = label->focusPolicy();
         rest();
         label->installEventFilter(this);
     }
 
-    bool eventFilter(QObject*, QEvent* event) override
+    // The caption's key gives the label the focus, which Qt's buddies give
+    // only to a label that takes it.
+    void reachBy(QLabel* caption)
     {
+        caption->setBuddy(label_);
+        caption_ = caption;
+        caption->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == caption_) {
+            if (event->type() != QEvent::Shortcut) return false;
+            label_->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
         switch (event->type()) {
         case QEvent::Enter:
         case QEvent::FocusIn:
@@ -188,12 +205,12 @@ private:
     void rest()
     {
         label_->setTextInteractionFlags(Qt::NoTextInteraction);
-        label_->setFocusPolicy(policy_);
+        label_->setFocusPolicy(Qt::NoFocus);
     }
 
     QLabel* label_;
+    QLabel* caption_ = nullptr;
     Qt::TextInteractionFlags flags_;
-    Qt::FocusPolicy policy_ = Qt::NoFocus;
 };
 
 QLabel* pictureLabel(const char* name)
@@ -289,18 +306,17 @@ GamePreview::GamePreview(QWidget* parent)
     auto* textColumn = new QVBoxLayout(texts);
     for (int kind = 0; kind < rom::kTradeTextKinds; ++kind) {
         const auto at = static_cast<std::size_t>(kind);
-        auto* caption = new QLabel(tr(kKindCaptions[at]));
+        auto* caption = new QLabel(tr(kKindKeys[at]));
         QFont bold = caption->font();
         bold.setBold(true);
         caption->setFont(bold);
         textBoxes_[at] = new QLabel;
         textBoxes_[at]->setObjectName(QStringLiteral("box%1").arg(QLatin1String(kKindNames[at])));
-        textBoxes_[at]->setAccessibleName(caption->text());
+        textBoxes_[at]->setAccessibleName(tr(kKindCaptions[at]));
         texts_[at] = new QLabel;
         texts_[at]->setObjectName(QStringLiteral("txt%1").arg(QLatin1String(kKindNames[at])));
         texts_[at]->setTextFormat(Qt::PlainText);
-        new SelectableWhenUsed(texts_[at], Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        caption->setBuddy(texts_[at]);
+        (new SelectableWhenUsed(texts_[at], Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))->reachBy(caption);
         textColumn->addWidget(caption);
         textColumn->addWidget(textBoxes_[at]);
         textColumn->addWidget(texts_[at]);

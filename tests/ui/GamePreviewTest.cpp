@@ -261,7 +261,7 @@ private slots:
     }
 
     // The trader's words and the names can be selected and copied as text
-    // once the pointer is on them, and the keyboard reaches them.
+    // once the pointer is on them.
     void textsAreSelectableWhenUsed_data()
     {
         QTest::addColumn<QString>("label");
@@ -275,7 +275,6 @@ private slots:
         openPreview();
         auto* words = inPreview<QLabel>(qPrintable(label));
         QVERIFY(words->text().size() > 3);
-        QVERIFY(words->focusPolicy() != Qt::NoFocus || label == QStringLiteral("lblGiven"));
         const QPointF inside(1, 1);
         QEnterEvent enter(inside, inside, inside);
         QCoreApplication::sendEvent(words, &enter);
@@ -287,6 +286,22 @@ private slots:
         expectTrade(2);
         words->setSelection(0, 2);
         QCOMPARE(words->selectedText(), words->text().left(2));
+    }
+
+    // The keyboard reaches the trader's words by their caption's key, and
+    // selects them there.
+    void captionKeysReachTheWords()
+    {
+        openWith(built_.bytes);
+        openPreview();
+        preview()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(preview()));
+        auto* words = inPreview<QLabel>("txtThanks");
+        QTest::keyClick(preview(), Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(words->hasFocus());
+        QVERIFY(words->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        QTest::keySequence(words, QKeySequence::SelectAll);
+        QCOMPARE(words->selectedText().replace(QChar::ParagraphSeparator, u'\n'), words->text());
     }
 
     // An image whose pictures, names and texts cannot be read: plain
