@@ -218,6 +218,9 @@ QLabel* pictureLabel(const char* name)
     auto* label = new QLabel;
     label->setObjectName(QString::fromLatin1(name));
     label->setFixedSize(kBoxPixels * kPreviewScale, kBoxPixels * kPreviewScale);
+    // Opaque, so that a new picture repaints the label and not the group
+    // box around it.
+    label->setAutoFillBackground(true);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
@@ -229,6 +232,7 @@ QLabel* nameLabel(const char* name)
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignCenter);
     label->setTextFormat(Qt::PlainText);
+    label->setAutoFillBackground(true);
     new SelectableWhenUsed(label, Qt::TextSelectableByMouse);
     return label;
 }
@@ -316,6 +320,8 @@ GamePreview::GamePreview(QWidget* parent)
         texts_[at] = new QLabel;
         texts_[at]->setObjectName(QStringLiteral("txt%1").arg(QLatin1String(kKindNames[at])));
         texts_[at]->setTextFormat(Qt::PlainText);
+        textBoxes_[at]->setAutoFillBackground(true);
+        texts_[at]->setAutoFillBackground(true);
         (new SelectableWhenUsed(texts_[at], Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))->reachBy(caption);
         textColumn->addWidget(caption);
         textColumn->addWidget(textBoxes_[at]);
