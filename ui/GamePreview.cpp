@@ -5,6 +5,7 @@
 #include "core/TradeRecords.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,6 +34,10 @@ constexpr int kBorderInset = 3;
 
 constexpr std::array<const char*, rom::kTradeTextKinds> kKindCaptions{
     "Asks", "Declined", "Wrong Pokémon", "Thanks", "After the trade"};
+// The same with the key that takes the keyboard to the words (Alt and the
+// marked letter), clear of the Dialog list's D.
+constexpr std::array<const char*, rom::kTradeTextKinds> kKindKeys{
+    "&Asks", "Dec&lined", "&Wrong Pokémon", "&Thanks", "Afte&r the trade"};
 constexpr std::array<const char*, rom::kTradeTextKinds> kKindNames{"Asks", "Declined", "WrongPokemon", "Thanks",
                                                                     "AfterTrade"};
 
@@ -148,11 +153,74 @@ QImage drawTextBoxes(const rom::RomImage& image, const rom::GameTables& tables, 
     return drawn;
 }
 
+// A label whose text can be selected keeps a text document behind it, laid
+// out again at every new text; the labels that follow the selection take
+// their selection flags only while the pointer is on them or they have the
+// focus, so stepping through trades lays out plain text only.
+// Qt keeps a document behind every label that can take the focus, so at
+// rest they take none: the keyboard reaches the words by their caption's key.
+class SelectableWhenUsed final : public QObject {
+public:
+    SelectableWhenUsed(QLabel* label, Qt::TextInteractionFlags flags)
+        : QObject(label), label_(label), flags_(flags)
+    {
+        rest();
+        label->installEventFilter(this);
+    }
+
+    // The caption's key gives the label the focus, which Qt's buddies give
+    // only to a label that takes it.
+    void reachBy(QLabel* caption)
+    {
+        caption->setBuddy(label_);
+        caption_ = caption;
+        caption->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == caption_) {
+            if (event->type() != QEvent::Shortcut) return false;
+            label_->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::FocusIn:
+            label_->setTextInteractionFlags(flags_);
+            break;
+        case QEvent::Leave:
+            if (!label_->hasFocus()) rest();
+            break;
+        case QEvent::FocusOut:
+            if (!label_->underMouse()) rest();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void rest()
+    {
+        label_->setTextInteractionFlags(Qt::NoTextInteraction);
+        label_->setFocusPolicy(Qt::NoFocus);
+    }
+
+    QLabel* label_;
+    QLabel* caption_ = nullptr;
+    Qt::TextInteractionFlags flags_;
+};
+
 QLabel* pictureLabel(const char* name)
 {
     auto* label = new QLabel;
     label->setObjectName(QString::fromLatin1(name));
     label->setFixedSize(kBoxPixels * kPreviewScale, kBoxPixels * kPreviewScale);
+    // Opaque, so that a new picture repaints the label and not the group
+    // box around it.
+    label->setAutoFillBackground(true);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
@@ -163,7 +231,9 @@ QLabel* nameLabel(const char* name)
     auto* label = new QLabel;
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignCenter);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setTextFormat(Qt::PlainText);
+    label->setAutoFillBackground(true);
+    new SelectableWhenUsed(label, Qt::TextSelectableByMouse);
     return label;
 }
 
@@ -240,18 +310,19 @@ GamePreview::GamePreview(QWidget* parent)
     auto* textColumn = new QVBoxLayout(texts);
     for (int kind = 0; kind < rom::kTradeTextKinds; ++kind) {
         const auto at = static_cast<std::size_t>(kind);
-        auto* caption = new QLabel(tr(kKindCaptions[at]));
+        auto* caption = new QLabel(tr(kKindKeys[at]));
         QFont bold = caption->font();
         bold.setBold(true);
         caption->setFont(bold);
         textBoxes_[at] = new QLabel;
         textBoxes_[at]->setObjectName(QStringLiteral("box%1").arg(QLatin1String(kKindNames[at])));
-        textBoxes_[at]->setAccessibleName(caption->text());
+        textBoxes_[at]->setAccessibleName(tr(kKindCaptions[at]));
         texts_[at] = new QLabel;
         texts_[at]->setObjectName(QStringLiteral("txt%1").arg(QLatin1String(kKindNames[at])));
-        texts_[at]->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         texts_[at]->setTextFormat(Qt::PlainText);
-        caption->setBuddy(texts_[at]);
+        textBoxes_[at]->setAutoFillBackground(true);
+        texts_[at]->setAutoFillBackground(true);
+        (new SelectableWhenUsed(texts_[at], Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))->reachBy(caption);
         textColumn->addWidget(caption);
         textColumn->addWidget(textBoxes_[at]);
         textColumn->addWidget(texts_[at]);
@@ -269,9 +340,24 @@ GamePreview::GamePreview(QWidget* parent)
     showNoTrade();
 }
 
+void GamePreview::forgetImage()
+{
+    pokemon_.clear();
+    textLooks_.clear();
+    dialogSetNames_.clear();
+    shownOffered_.reset();
+    shownGiven_.reset();
+    shownDialogSets_.reset();
+    shownTexts_.reset();
+}
+
 void GamePreview::showNoTrade()
 {
     trade_ = {};
+    shownOffered_.reset();
+    shownGiven_.reset();
+    shownDialogSets_.reset();
+    shownTexts_.reset();
     for (QLabel* label : {offeredPicture_, givenPicture_}) label->setText(tr("No picture"));
     offeredName_->clear();
     givenName_->clear();
@@ -290,10 +376,32 @@ void GamePreview::showTrade(const PreviewedTrade& trade)
         return;
     }
     trade_ = trade;
-    showPokemon(offeredPicture_, offeredName_, trade.offered);
-    showPokemon(givenPicture_, givenName_, trade.given);
+    if (shownOffered_ != trade.offered) {
+        showPokemon(offeredPicture_, offeredName_, trade.offered);
+        shownOffered_ = trade.offered;
+    }
+    if (shownGiven_ != trade.given) {
+        showPokemon(givenPicture_, givenName_, trade.given);
+        shownGiven_ = trade.given;
+    }
     showDialogSets();
     showTexts();
+}
+
+const GamePreview::PokemonLook& GamePreview::lookOf(std::uint8_t code)
+{
+    const auto known = pokemon_.find(code);
+    if (known != pokemon_.end()) return known->second;
+    PokemonLook look;
+    const auto read = rom::frontPicture(*trade_.image, *trade_.tables, code);
+    if (read) {
+        look.picture = scaled(pictureInBox(*read));
+    } else {
+        look.pictureText = tr("No picture") + QStringLiteral("\n") + problemOf(*read.problem());
+    }
+    const auto shownName = rom::speciesName(*trade_.image, *trade_.tables, code);
+    look.name = shownName ? fromUtf8(*shownName) : problemOf(*shownName.problem());
+    return pokemon_.emplace(code, std::move(look)).first->second;
 }
 
 void GamePreview::showPokemon(QLabel* picture, QLabel* name, std::optional<std::uint8_t> code)
@@ -301,72 +409,104 @@ void GamePreview::showPokemon(QLabel* picture, QLabel* name, std::optional<std::
     if (!code) {
         picture->setText(tr("No picture"));
         name->setText(problemOf(rom::ReadProblem::OutsideImage));
+        picture->setAccessibleName(name->text());
         return;
     }
-    const auto read = rom::frontPicture(*trade_.image, *trade_.tables, *code);
-    if (read) {
-        picture->setPixmap(scaled(pictureInBox(*read)));
+    const PokemonLook& look = lookOf(*code);
+    if (!look.picture.isNull()) {
+        picture->setPixmap(look.picture);
     } else {
-        picture->setText(tr("No picture") + QStringLiteral("\n") + problemOf(*read.problem()));
+        picture->setText(look.pictureText);
     }
-    const auto shownName = rom::speciesName(*trade_.image, *trade_.tables, *code);
-    name->setText(shownName ? fromUtf8(*shownName) : problemOf(*shownName.problem()));
-    picture->setAccessibleName(name->text());
+    name->setText(look.name);
+    picture->setAccessibleName(look.name);
 }
 
 void GamePreview::showDialogSets()
 {
+    const std::uint8_t given = trade_.given.value_or(0);
+    const std::uint8_t offered = trade_.offered.value_or(0);
+    const std::optional<std::uint8_t> kept =
+        trade_.storedDialog && !rom::namesDialogSet(*trade_.storedDialog) ? trade_.storedDialog : std::nullopt;
     const QSignalBlocker quiet(dialog_);
-    dialog_->clear();
+    // The items name the sets by the words that name this trade's species;
+    // made again only when those or the kept value change.
+    const DialogKey key{given, offered, kept};
+    if (shownDialogSets_ != key) {
+        auto names = dialogSetNames_.find({given, offered});
+        if (names == dialogSetNames_.end()) {
+            std::array<QString, rom::kDialogSets> made;
+            const rom::Release& release = trade_.tables->release;
+            for (std::uint8_t set = 0; set < rom::kDialogSets; ++set) {
+                const auto asks = rom::readTradeText(*trade_.image, *trade_.tables, set, rom::TradeTextKind::Asks,
+                                                     given, offered);
+                const QString words =
+                    asks ? firstSentence(fromUtf8(rom::textOf(release, *asks))) : problemOf(*asks.problem());
+                made[set] = QStringLiteral("%1: %2").arg(set).arg(words);
+            }
+            names = dialogSetNames_.emplace(std::pair{given, offered}, std::move(made)).first;
+        }
+        dialog_->clear();
+        for (std::uint8_t set = 0; set < rom::kDialogSets; ++set) dialog_->addItem(names->second[set], int{set});
+        if (kept) dialog_->addItem(tr("Stored value %1 (0x%2), kept").arg(*kept).arg(*kept, 2, 16, QLatin1Char('0')));
+        shownDialogSets_ = key;
+    }
     dialog_->setEnabled(true);
-    const rom::Release& release = trade_.tables->release;
-    for (std::uint8_t set = 0; set < rom::kDialogSets; ++set) {
-        const auto asks = rom::readTradeText(*trade_.image, *trade_.tables, set, rom::TradeTextKind::Asks,
-                                             trade_.given.value_or(0), trade_.offered.value_or(0));
-        const QString words = asks ? firstSentence(fromUtf8(rom::textOf(release, *asks))) : problemOf(*asks.problem());
-        dialog_->addItem(QStringLiteral("%1: %2").arg(set).arg(words), int{set});
-    }
-    if (trade_.storedDialog && !rom::namesDialogSet(*trade_.storedDialog)) {
-        dialog_->addItem(tr("Stored value %1 (0x%2), kept")
-                             .arg(*trade_.storedDialog)
-                             .arg(*trade_.storedDialog, 2, 16, QLatin1Char('0')));
-    }
     const std::optional<std::uint8_t> current =
         trade_.chosenDialog ? trade_.chosenDialog : trade_.storedDialog;
     dialog_->setCurrentIndex(current && rom::namesDialogSet(*current) ? *current : dialog_->count() - 1);
+}
+
+const std::array<GamePreview::TextLook, rom::kTradeTextKinds>& GamePreview::textsOf(const TextsKey& key)
+{
+    const auto known = textLooks_.find(key);
+    if (known != textLooks_.end()) return known->second;
+    const auto& [set, given, offered] = key;
+    std::array<TextLook, rom::kTradeTextKinds> looks;
+    const bool fontKnown = trade_.tables->font.has_value();
+    for (int kind = 0; kind < rom::kTradeTextKinds; ++kind) {
+        TextLook& look = looks[static_cast<std::size_t>(kind)];
+        if (!set) {
+            look.boxText = problemOf(rom::ReadProblem::NoSuchDialogSet);
+            continue;
+        }
+        const auto text = rom::readTradeText(*trade_.image, *trade_.tables, *set, static_cast<rom::TradeTextKind>(kind),
+                                             given, offered);
+        if (!text) {
+            look.boxText = problemOf(*text.problem());
+            continue;
+        }
+        look.words = fromUtf8(rom::textOf(trade_.tables->release, *text));
+        if (text->cutShort) look.words += QStringLiteral("\n(") + problemOf(*text->cutShort) + u')';
+        if (fontKnown) {
+            look.box = scaled(drawTextBoxes(*trade_.image, *trade_.tables, *text));
+        } else {
+            look.boxText = tr("No font: ") + problemOf(rom::ReadProblem::TableNotFound);
+        }
+    }
+    return textLooks_.emplace(key, std::move(looks)).first->second;
 }
 
 void GamePreview::showTexts()
 {
     std::optional<std::uint8_t> set = trade_.chosenDialog ? trade_.chosenDialog : trade_.storedDialog;
     if (set && !rom::namesDialogSet(*set)) set.reset();
-    const bool fontKnown = trade_.tables->font.has_value();
-    for (int kind = 0; kind < rom::kTradeTextKinds; ++kind) {
-        const auto at = static_cast<std::size_t>(kind);
-        QLabel* box = textBoxes_[at];
-        QLabel* words = texts_[at];
-        if (!set) {
-            box->setText(problemOf(rom::ReadProblem::NoSuchDialogSet));
-            words->clear();
-            continue;
-        }
-        const auto text = rom::readTradeText(*trade_.image, *trade_.tables, *set, static_cast<rom::TradeTextKind>(kind),
-                                             trade_.given.value_or(0), trade_.offered.value_or(0));
-        if (!text) {
-            box->setText(problemOf(*text.problem()));
-            words->clear();
-            continue;
-        }
-        QString shown = fromUtf8(rom::textOf(trade_.tables->release, *text));
-        if (text->cutShort) shown += QStringLiteral("\n(") + problemOf(*text->cutShort) + u')';
-        words->setText(shown);
-        box->setAccessibleDescription(shown);
-        if (fontKnown) {
-            box->setPixmap(scaled(drawTextBoxes(*trade_.image, *trade_.tables, *text)));
+    const TextsKey key{set, trade_.given.value_or(0), trade_.offered.value_or(0)};
+    if (shownTexts_ == key) return;
+    const auto& looks = textsOf(key);
+    for (std::size_t kind = 0; kind < looks.size(); ++kind) {
+        const TextLook& look = looks[kind];
+        QLabel* box = textBoxes_[kind];
+        if (!look.box.isNull()) {
+            box->setPixmap(look.box);
         } else {
-            box->setText(tr("No font: ") + problemOf(rom::ReadProblem::TableNotFound));
+            box->setText(look.boxText);
         }
+        // The words the box draws, for those who cannot see it.
+        if (!look.words.isEmpty()) box->setAccessibleDescription(look.words);
+        texts_[kind]->setText(look.words);
     }
+    shownTexts_ = key;
 }
 
 } // namespace ui

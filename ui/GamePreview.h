@@ -3,14 +3,20 @@
 #include "core/FrontPicture.h"
 #include "core/GameTables.h"
 #include "core/RomImage.h"
+#include "core/TradeRecords.h"
 #include "core/TradeTexts.h"
 
 #include <QImage>
 #include <QWidget>
 
+#include <QPixmap>
+#include <QString>
+
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <tuple>
 
 class QComboBox;
 class QLabel;
@@ -56,6 +62,9 @@ public:
 
     void showTrade(const PreviewedTrade& trade);
     void showNoTrade();
+    // The image's pictures, names, font or texts may have changed (another
+    // file opened, the image saved): what was read from it is read again.
+    void forgetImage();
 
 signals:
     // The user picked a set in the Dialog list; none for the stored value,
@@ -63,11 +72,39 @@ signals:
     void dialogChosen(std::optional<std::uint8_t> set);
 
 private:
+    // What the preview shows of one species, read once for each code: the
+    // selection steps through a few trades, their species again and again.
+    struct PokemonLook {
+        QPixmap picture; // null where it could not be read
+        QString pictureText;
+        QString name;
+    };
+    // One of the trader's texts as shown: its words, and the text box drawn
+    // in the font or the words that stand in for it.
+    struct TextLook {
+        QString words;
+        QPixmap box;
+        QString boxText;
+    };
+    using TextsKey = std::tuple<std::optional<std::uint8_t>, std::uint8_t, std::uint8_t>; // set, given, received
+    using DialogKey = std::tuple<std::uint8_t, std::uint8_t, std::optional<std::uint8_t>>; // given, received, kept value
+
     void showPokemon(QLabel* picture, QLabel* name, std::optional<std::uint8_t> code);
+    const PokemonLook& lookOf(std::uint8_t code);
     void showDialogSets();
     void showTexts();
+    const std::array<TextLook, rom::kTradeTextKinds>& textsOf(const TextsKey& key);
 
     PreviewedTrade trade_;
+    std::map<std::uint8_t, PokemonLook> pokemon_;
+    std::map<TextsKey, std::array<TextLook, rom::kTradeTextKinds>> textLooks_;
+    std::map<std::pair<std::uint8_t, std::uint8_t>, std::array<QString, rom::kDialogSets>> dialogSetNames_;
+    // What the controls now show, so that a selection changing one part
+    // redraws that part only.
+    std::optional<std::optional<std::uint8_t>> shownOffered_;
+    std::optional<std::optional<std::uint8_t>> shownGiven_;
+    std::optional<DialogKey> shownDialogSets_;
+    std::optional<TextsKey> shownTexts_;
     QLabel* offeredPicture_ = nullptr;
     QLabel* offeredName_ = nullptr;
     QLabel* givenPicture_ = nullptr;

@@ -248,6 +248,7 @@ void TfrmMain::openRom(const std::filesystem::path& file)
     state_.release = nullptr;
     state_.tables.reset();
     state_.image = std::move(loaded);
+    if (preview_) preview_->forgetImage();
     const rom::Release* release = rom::decideOpen(*state_.image).release;
     if (!release) {
         warn(this, rom::kInvalidRomMessage);
@@ -320,6 +321,7 @@ void TfrmMain::mnuSaveClick()
     // a save in place writes only where the image differs from them.
     if (!state_.targetContent) state_.targetContent.emplace(state_.image->bytes().begin(), state_.image->bytes().end());
     edit.apply(*state_.image);
+    if (preview_) preview_->forgetImage();
     if (!ui::mayOverwrite(this, state_.saveTarget, state_.targetIdentity, state_.overwriteAgreed)) return;
     rom::ExpectedFile expected;
     if (state_.targetIdentity) {

@@ -12,6 +12,7 @@
 #include "ui/GamePreview.h"
 
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QListWidget>
 
@@ -242,6 +243,65 @@ private slots:
         control<QListWidget>("lstLocation")->setCurrentRow(0);
         save();
         QVERIFY(testimages::readFile(file_) == bytes_);
+    }
+
+    // Another image opened with the preview open shows that image's
+    // pictures and words, not those read from the first.
+    void anotherImageIsReadAfresh()
+    {
+        openWith(built_.bytes);
+        openPreview();
+        expectTrade(0);
+        QVERIFY(!inPreview<QLabel>("txtAsks")->text().isEmpty());
+        openWith(facts::makeImage(facts::find(kRelease), 0, 0xFF));
+        for (const char* picture : {"picGiven", "picOffered"}) QVERIFY(inPreview<QLabel>(picture)->pixmap().isNull());
+        QVERIFY(inPreview<QLabel>("txtAsks")->text().isEmpty());
+        openWith(built_.bytes);
+        expectTrade(0);
+    }
+
+    // The trader's words and the names can be selected and copied as text
+    // once the pointer is on them.
+    void textsAreSelectableWhenUsed_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("words") << QStringLiteral("txtThanks");
+        QTest::newRow("name") << QStringLiteral("lblGiven");
+    }
+    void textsAreSelectableWhenUsed()
+    {
+        QFETCH(QString, label);
+        openWith(built_.bytes);
+        openPreview();
+        auto* words = inPreview<QLabel>(qPrintable(label));
+        QVERIFY(words->text().size() > 3);
+        const QPointF inside(1, 1);
+        QEnterEvent enter(inside, inside, inside);
+        QCoreApplication::sendEvent(words, &enter);
+        QVERIFY(words->textInteractionFlags() & Qt::TextSelectableByMouse);
+        words->setSelection(0, 2);
+        QCOMPARE(words->selectedText(), words->text().left(2));
+        // A new trade while the pointer stays shows the new words, selectable.
+        control<QListWidget>("lstLocation")->setCurrentRow(2);
+        expectTrade(2);
+        words->setSelection(0, 2);
+        QCOMPARE(words->selectedText(), words->text().left(2));
+    }
+
+    // The keyboard reaches the trader's words by their caption's key, and
+    // selects them there.
+    void captionKeysReachTheWords()
+    {
+        openWith(built_.bytes);
+        openPreview();
+        preview()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(preview()));
+        auto* words = inPreview<QLabel>("txtThanks");
+        QTest::keyClick(preview(), Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(words->hasFocus());
+        QVERIFY(words->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        QTest::keySequence(words, QKeySequence::SelectAll);
+        QCOMPARE(words->selectedText().replace(QChar::ParagraphSeparator, u'\n'), words->text());
     }
 
     // An image whose pictures, names and texts cannot be read: plain
