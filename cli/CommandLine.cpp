@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/Shown.h"
+#include "core/TradeRecords.h"
 #include "core/Version.h"
 
 #include <CLI/CLI.hpp>
@@ -108,6 +109,12 @@ void declareSet(CLI::App& set, Arguments& read)
                    "refused")
         ->type_name("TEXT")
         ->group(changes);
+    set.add_option("--dialog", read.dialog,
+                   "the set of words the trader says, 0, 1 or 2 (list\n"
+                   "--json's dialog_texts shows them)")
+        ->type_name("N")
+        ->check(CLI::Range(0, rom::kDialogSets - 1))
+        ->group(changes);
     addDestination(set, read);
 }
 
@@ -142,8 +149,9 @@ const CommandDeclaration kCommands[] = {
      "prints the release, then one line per trade location\n"
      "in the release's list order: location, record offset,\n"
      "the Pokémon the player gives, the one offered, its\n"
-     "nickname (separated by tabs); a species by its list\n"
-     "name, a code that names none as 0x and two digits",
+     "nickname, its dialog byte (separated by tabs); a\n"
+     "species by its list name, a code that names none as\n"
+     "0x and two digits",
      declareList},
     {Command::Set, "set",
      "changes one trade, prints it as it was and as it is\n"
@@ -155,8 +163,8 @@ const CommandDeclaration kCommands[] = {
      "and writes the result",
      declareApply},
     {Command::Diff, "diff",
-     "prints the release, then the trades whose species or\n"
-     "name bytes differ between two images of one release,\n"
+     "prints the release, then the trades whose species,\n"
+     "dialog or name bytes differ between two images of one release,\n"
      "each as a - line and a + line, then whether any other\n"
      "byte differs",
      declareDiff},

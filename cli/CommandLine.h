@@ -34,6 +34,7 @@ struct Arguments {
     std::string modified;       // diff
     bool json = false;          // list, diff
     std::optional<std::string> given, offered, nickname; // set
+    std::optional<int> dialog;                           // set: 0 ... 2
     std::optional<std::string> output, patch, format;    // where set and apply write
     bool dryRun = false;
     bool allowReadOnly = false;

@@ -79,7 +79,7 @@ std::string tradeLine(const rom::ShownTrade& trade, std::string_view mark = {})
     std::string line = std::string(trade.location.name) + '\t' + rom::offsetText(trade.offset) + '\t';
     if (!mark.empty()) line += std::string(mark) + '\t';
     return line + speciesText(trade.species.given) + '\t' + speciesText(trade.species.offered) + '\t' +
-           trade.nickname + '\n';
+           trade.nickname + '\t' + std::to_string(trade.dialog) + '\n';
 }
 
 Json tradeValuesJson(const rom::ShownTrade& trade)
@@ -88,6 +88,7 @@ Json tradeValuesJson(const rom::ShownTrade& trade)
     addSpecies(values, "given", trade.species.given);
     addSpecies(values, "offered", trade.species.offered);
     values["nickname"] = trade.nickname;
+    values["dialog"] = trade.dialog;
     return values;
 }
 
@@ -220,8 +221,8 @@ void edit(const OpenedRom& rom, std::span<const TradeChange> changes, const Dest
 
 void set(const Arguments& arguments, std::ostream& out)
 {
-    if (!arguments.given && !arguments.offered && !arguments.nickname) {
-        throw UsageError("set changes nothing without --given, --offered or --nickname");
+    if (!arguments.given && !arguments.offered && !arguments.nickname && !arguments.dialog) {
+        throw UsageError("set changes nothing without --given, --offered, --nickname or --dialog");
     }
     const Destination destination = destinationOf(arguments);
     const OpenedRom rom = openRom(arguments.rom);
@@ -230,7 +231,8 @@ void set(const Arguments& arguments, std::ostream& out)
         change = {findLocation(*rom.release, arguments.location),
                   arguments.given ? std::optional(findSpecies(*arguments.given)) : std::nullopt,
                   arguments.offered ? std::optional(findSpecies(*arguments.offered)) : std::nullopt,
-                  arguments.nickname};
+                  arguments.nickname,
+                  arguments.dialog ? std::optional(static_cast<std::uint8_t>(*arguments.dialog)) : std::nullopt};
     } catch (const UnknownName& unknown) {
         throw rom::FileError("edit", rom.name, unknown.what());
     }

@@ -153,71 +153,71 @@ std::string repeat(const std::string& text, std::size_t times)
 const Case kCases[] = {
     {"list, English", image("en red 1.0"), {"list", "{ROM}"}, 0,
      "Pokémon Red\n"
-     "Route 2\t$71B89\tAbra\tMr. Mime\tMARCEL\n"
-     "Cerulean City\t$71BCF\tPoliwhirl\tJynx\tLOLA\n"
-     "Route 5\t$71BF9\tNidoran (m)\tNidoran (f)\tSPOT\n"
-     "Vermillion City\t$71BB3\tSpearow\tFarfetch'd\tDUX\n"
-     "Route 11\t$71B7B\tNidorino\tNidorina\tTERRY\n"
-     "Route 18\t$71BC1\tSlowbro\tLickitung\tMARC\n"
-     "Cinnabar Island (1)\t$71BDD\tRaichu\tElectrode\tDORIS\n"
-     "Cinnabar Island (2)\t$71BEB\tVenonat\tTangela\tCRINKLES\n"
-     "Cinnabar Island (3)\t$71BA5\tPonyta\tSeel\tSAILOR\n",
+     "Route 2\t$71B89\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Cerulean City\t$71BCF\tPoliwhirl\tJynx\tLOLA\t1\n"
+     "Route 5\t$71BF9\tNidoran (m)\tNidoran (f)\tSPOT\t2\n"
+     "Vermillion City\t$71BB3\tSpearow\tFarfetch'd\tDUX\t2\n"
+     "Route 11\t$71B7B\tNidorino\tNidorina\tTERRY\t0\n"
+     "Route 18\t$71BC1\tSlowbro\tLickitung\tMARC\t0\n"
+     "Cinnabar Island (1)\t$71BDD\tRaichu\tElectrode\tDORIS\t1\n"
+     "Cinnabar Island (2)\t$71BEB\tVenonat\tTangela\tCRINKLES\t2\n"
+     "Cinnabar Island (3)\t$71BA5\tPonyta\tSeel\tSAILOR\t0\n",
      ""},
     {"list, French, a name with é", image("fr red 1.0", {{0x71B5A + 3 + 1, 0xBC}}), {"list", "{ROM}"}, 0,
      "Pokémon Red (French)\n"
-     "Route 2\t$71B5A\tAbra\tMr. Mime\tMéRCEL\n"
-     "Cerulean City\t$71BA0\tPoliwhirl\tJynx\tNINI\n"
-     "Route 5\t$71BCA\tNidoran (m)\tNidoran (f)\tFABI\n"
-     "Vermillion City\t$71B84\tSpearow\tFarfetch'd\tJULIO\n"
-     "Route 11\t$71B4C\tNidorino\tNidorina\tBIBICHE\n"
-     "Route 18\t$71B92\tSlowbro\tLickitung\tGLAVIOTEUR\n"
-     "Cinnabar Island (1)\t$71BAE\tRaichu\tElectrode\tKOURJUS\n"
-     "Cinnabar Island (2)\t$71BBC\tVenonat\tTangela\tBIGOUDI\n"
-     "Cinnabar Island (3)\t$71B76\tPonyta\tSeel\tBIBI\n",
+     "Route 2\t$71B5A\tAbra\tMr. Mime\tMéRCEL\t0\n"
+     "Cerulean City\t$71BA0\tPoliwhirl\tJynx\tNINI\t1\n"
+     "Route 5\t$71BCA\tNidoran (m)\tNidoran (f)\tFABI\t2\n"
+     "Vermillion City\t$71B84\tSpearow\tFarfetch'd\tJULIO\t2\n"
+     "Route 11\t$71B4C\tNidorino\tNidorina\tBIBICHE\t0\n"
+     "Route 18\t$71B92\tSlowbro\tLickitung\tGLAVIOTEUR\t0\n"
+     "Cinnabar Island (1)\t$71BAE\tRaichu\tElectrode\tKOURJUS\t1\n"
+     "Cinnabar Island (2)\t$71BBC\tVenonat\tTangela\tBIGOUDI\t2\n"
+     "Cinnabar Island (3)\t$71B76\tPonyta\tSeel\tBIBI\t0\n",
      ""},
     {"list, German Yellow", image("de yellow 1.0"), {"list", "{ROM}"}, 0,
      "Pokémon Yellow (German)\n"
-     "Route 2\t$71C0A\tClefairy\tMr. Mime\tMICKY\n"
-     "Route 5\t$71C7A\tCubone\tMachoke\tPROLO\n"
-     "Route 11\t$71BFC\tLickitung\tDugtrio\tBODO\n"
-     "Route 18\t$71C42\tTangela\tParasect\tSEPP\n"
-     "Cinnabar Island (1)\t$71C5E\tGolduck\tRhydon\tDICKIE\n"
-     "Cinnabar Island (2)\t$71C6C\tGrowlithe\tDewgong\tROBBIE\n"
-     "Cinnabar Island (3)\t$71C26\tKangaskhan\tMuk\tSTINKER\n",
+     "Route 2\t$71C0A\tClefairy\tMr. Mime\tMICKY\t0\n"
+     "Route 5\t$71C7A\tCubone\tMachoke\tPROLO\t2\n"
+     "Route 11\t$71BFC\tLickitung\tDugtrio\tBODO\t0\n"
+     "Route 18\t$71C42\tTangela\tParasect\tSEPP\t0\n"
+     "Cinnabar Island (1)\t$71C5E\tGolduck\tRhydon\tDICKIE\t1\n"
+     "Cinnabar Island (2)\t$71C6C\tGrowlithe\tDewgong\tROBBIE\t2\n"
+     "Cinnabar Island (3)\t$71C26\tKangaskhan\tMuk\tSTINKER\t0\n",
      ""},
     {"list, Spanish Blue, options after --", image("es blue 1.0"), {"list", "--", "{ROM}"}, 0,
      "Pokémon Blue (Spanish)\n"
-     "Route 2\t$71B79\tAbra\tMr. Mime\tMARCEL\n"
-     "Cerulean City\t$71BBF\tPoliwhirl\tJynx\tLOLA\n"
-     "Route 5\t$71BE9\tNidoran (m)\tNidoran (f)\tDON\n"
-     "Vermillion City\t$71BA3\tSpearow\tFarfetch'd\tKUMO\n"
-     "Route 11\t$71B6B\tNidorino\tNidorina\tBOB\n"
-     "Route 18\t$71BB1\tSlowbro\tLickitung\tMARCO\n"
-     "Cinnabar Island (1)\t$71BCD\tRaichu\tElectrode\tDORIS\n"
-     "Cinnabar Island (2)\t$71BDB\tVenonat\tTangela\tRINKES\n"
-     "Cinnabar Island (3)\t$71B95\tPonyta\tSeel\tMARINERO\n",
+     "Route 2\t$71B79\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Cerulean City\t$71BBF\tPoliwhirl\tJynx\tLOLA\t1\n"
+     "Route 5\t$71BE9\tNidoran (m)\tNidoran (f)\tDON\t2\n"
+     "Vermillion City\t$71BA3\tSpearow\tFarfetch'd\tKUMO\t2\n"
+     "Route 11\t$71B6B\tNidorino\tNidorina\tBOB\t0\n"
+     "Route 18\t$71BB1\tSlowbro\tLickitung\tMARCO\t0\n"
+     "Cinnabar Island (1)\t$71BCD\tRaichu\tElectrode\tDORIS\t1\n"
+     "Cinnabar Island (2)\t$71BDB\tVenonat\tTangela\tRINKES\t2\n"
+     "Cinnabar Island (3)\t$71B95\tPonyta\tSeel\tMARINERO\t0\n",
      ""},
     {"list, Italian, a code with no species", image("it red 1.0", {{0x71BC9 + 1, 0x1F}}), {"list", "{ROM}"}, 0,
      "Pokémon Red (Italian)\n"
-     "Route 2\t$71BC9\tAbra\t0x1F\tMARCELLO\n"
-     "Cerulean City\t$71C0F\tPoliwhirl\tJynx\tLOLA\n"
-     "Route 5\t$71C39\tNidoran (m)\tNidoran (f)\tSPOT\n"
-     "Vermillion City\t$71BF3\tSpearow\tFarfetch'd\tDUCCIO\n"
-     "Route 11\t$71BBB\tNidorino\tNidorina\tBOB\n"
-     "Route 18\t$71C01\tSlowbro\tLickitung\tMARCO\n"
-     "Cinnabar Island (1)\t$71C1D\tRaichu\tElectrode\tDORIS\n"
-     "Cinnabar Island (2)\t$71C2B\tVenonat\tTangela\tGRINZA\n"
-     "Cinnabar Island (3)\t$71BE5\tPonyta\tSeel\tMARINAIO\n",
+     "Route 2\t$71BC9\tAbra\t0x1F\tMARCELLO\t0\n"
+     "Cerulean City\t$71C0F\tPoliwhirl\tJynx\tLOLA\t1\n"
+     "Route 5\t$71C39\tNidoran (m)\tNidoran (f)\tSPOT\t2\n"
+     "Vermillion City\t$71BF3\tSpearow\tFarfetch'd\tDUCCIO\t2\n"
+     "Route 11\t$71BBB\tNidorino\tNidorina\tBOB\t0\n"
+     "Route 18\t$71C01\tSlowbro\tLickitung\tMARCO\t0\n"
+     "Cinnabar Island (1)\t$71C1D\tRaichu\tElectrode\tDORIS\t1\n"
+     "Cinnabar Island (2)\t$71C2B\tVenonat\tTangela\tGRINZA\t2\n"
+     "Cinnabar Island (3)\t$71BE5\tPonyta\tSeel\tMARINAIO\t0\n",
      ""},
     {"list, Japanese Yellow, four kana of five bytes", image("jp yellow 1.0"), {"list", "{ROM}"}, 0,
      "Pokémon Yellow (Japanese)\n"
-     "Route 2\t$71B7F\tClefairy\tMr. Mime\tマイム\n"
-     "Route 5\t$71BBF\tCubone\tMachoke\tリッキー\n"
-     "Route 11\t$71B77\tLickitung\tDugtrio\tぐりお\n"
-     "Route 18\t$71B9F\tTangela\tParasect\tつんつん\n"
-     "Cinnabar Island (1)\t$71BAF\tGolduck\tRhydon\tごんすけ\n"
-     "Cinnabar Island (2)\t$71BB7\tGrowlithe\tDewgong\tセザンヌ\n"
-     "Cinnabar Island (3)\t$71B8F\tKangaskhan\tMuk\tベタぼう\n",
+     "Route 2\t$71B7F\tClefairy\tMr. Mime\tマイム\t0\n"
+     "Route 5\t$71BBF\tCubone\tMachoke\tリッキー\t2\n"
+     "Route 11\t$71B77\tLickitung\tDugtrio\tぐりお\t0\n"
+     "Route 18\t$71B9F\tTangela\tParasect\tつんつん\t0\n"
+     "Cinnabar Island (1)\t$71BAF\tGolduck\tRhydon\tごんすけ\t1\n"
+     "Cinnabar Island (2)\t$71BB7\tGrowlithe\tDewgong\tセザンヌ\t2\n"
+     "Cinnabar Island (3)\t$71B8F\tKangaskhan\tMuk\tベタぼう\t0\n",
      ""},
     {"list --json, a code with no species", image("en yellow 1.0", {{0x71C2B, 0x1F}}), {"list", "--json", "{ROM}"}, 0,
      "{\n"
@@ -226,19 +226,19 @@ const Case kCases[] = {
      "\"revision\": \"1.0\"},\n"
      "  \"trades\": [\n"
      "    {\"location\": \"Route 2\", \"slot\": 1, \"offset\": 465963, \"given\": null, \"given_code\": 31, "
-     "\"offered\": \"Mr. Mime\", \"nickname\": \"MILES\"},\n"
+     "\"offered\": \"Mr. Mime\", \"nickname\": \"MILES\", \"dialog\": 0},\n"
      "    {\"location\": \"Route 5\", \"slot\": 9, \"offset\": 466075, \"given\": \"Cubone\", \"offered\": "
-     "\"Machoke\", \"nickname\": \"RICKY\"},\n"
+     "\"Machoke\", \"nickname\": \"RICKY\", \"dialog\": 2},\n"
      "    {\"location\": \"Route 11\", \"slot\": 0, \"offset\": 465949, \"given\": \"Lickitung\", \"offered\": "
-     "\"Dugtrio\", \"nickname\": \"GURIO\"},\n"
+     "\"Dugtrio\", \"nickname\": \"GURIO\", \"dialog\": 0},\n"
      "    {\"location\": \"Route 18\", \"slot\": 5, \"offset\": 466019, \"given\": \"Tangela\", \"offered\": "
-     "\"Parasect\", \"nickname\": \"SPIKE\"},\n"
+     "\"Parasect\", \"nickname\": \"SPIKE\", \"dialog\": 0},\n"
      "    {\"location\": \"Cinnabar Island (1)\", \"slot\": 7, \"offset\": 466047, \"given\": \"Golduck\", "
-     "\"offered\": \"Rhydon\", \"nickname\": \"BUFFY\"},\n"
+     "\"offered\": \"Rhydon\", \"nickname\": \"BUFFY\", \"dialog\": 1},\n"
      "    {\"location\": \"Cinnabar Island (2)\", \"slot\": 8, \"offset\": 466061, \"given\": \"Growlithe\", "
-     "\"offered\": \"Dewgong\", \"nickname\": \"CEZANNE\"},\n"
+     "\"offered\": \"Dewgong\", \"nickname\": \"CEZANNE\", \"dialog\": 2},\n"
      "    {\"location\": \"Cinnabar Island (3)\", \"slot\": 3, \"offset\": 465991, \"given\": \"Kangaskhan\", "
-     "\"offered\": \"Muk\", \"nickname\": \"STICKY\"}\n"
+     "\"offered\": \"Muk\", \"nickname\": \"STICKY\", \"dialog\": 0}\n"
      "  ]\n"
      "}\n",
      ""},
@@ -249,34 +249,37 @@ const Case kCases[] = {
      "\"Japanese\", \"revision\": \"1.0\"},\n"
      "  \"trades\": [\n"
      "    {\"location\": \"Route 2\", \"slot\": 1, \"offset\": 467002, \"given\": \"Jigglypuff\", \"offered\": "
-     "\"Mr. Mime\", \"nickname\": \"まさる\"},\n"
+     "\"Mr. Mime\", \"nickname\": \"まさる\", \"dialog\": 0},\n"
      "    {\"location\": \"Cerulean City\", \"slot\": 6, \"offset\": 467037, \"given\": \"Machoke\", \"offered\": "
-     "\"Haunter\", \"nickname\": \"ゴーすけ\"},\n"
+     "\"Haunter\", \"nickname\": \"ゴーすけ\", \"dialog\": 1},\n"
      "    {\"location\": \"Route 5\", \"slot\": 9, \"offset\": 467058, \"given\": \"Rattata\", \"offered\": "
-     "\"Poliwag\", \"nickname\": \"ロモたん\"},\n"
+     "\"Poliwag\", \"nickname\": \"ロモたん\", \"dialog\": 2},\n"
      "    {\"location\": \"Vermillion City\", \"slot\": 4, \"offset\": 467023, \"given\": \"Pidgey\", \"offered\": "
-     "\"Farfetch'd\", \"nickname\": \"アッカ\"},\n"
+     "\"Farfetch'd\", \"nickname\": \"アッカ\", \"dialog\": 2},\n"
      "    {\"location\": \"Route 11\", \"slot\": 0, \"offset\": 466995, \"given\": \"Rhydon\", \"offered\": "
-     "\"Kangaskhan\", \"nickname\": \"ロダン\"},\n"
+     "\"Kangaskhan\", \"nickname\": \"ロダン\", \"dialog\": 0},\n"
      "    {\"location\": \"Route 18\", \"slot\": 5, \"offset\": 467030, \"given\": \"Persian\", \"offered\": "
-     "\"Tauros\", \"nickname\": \"ぎゅうた\"},\n"
+     "\"Tauros\", \"nickname\": \"ぎゅうた\", \"dialog\": 0},\n"
      "    {\"location\": \"Cinnabar Island (1)\", \"slot\": 7, \"offset\": 467044, \"given\": \"Kadabra\", "
-     "\"offered\": \"Graveler\", \"nickname\": \"さぶろう\"},\n"
+     "\"offered\": \"Graveler\", \"nickname\": \"さぶろう\", \"dialog\": 1},\n"
      "    {\"location\": \"Cinnabar Island (2)\", \"slot\": 8, \"offset\": 467051, \"given\": \"Seel\", "
-     "\"offered\": \"Slowpoke\", \"nickname\": \"オスカル\"},\n"
+     "\"offered\": \"Slowpoke\", \"nickname\": \"オスカル\", \"dialog\": 2},\n"
      "    {\"location\": \"Cinnabar Island (3)\", \"slot\": 3, \"offset\": 467016, \"given\": \"Growlithe\", "
-     "\"offered\": \"Krabby\", \"nickname\": \"どうらく\"}\n"
+     "\"offered\": \"Krabby\", \"nickname\": \"どうらく\", \"dialog\": 0}\n"
      "  ]\n"
      "}\n",
      "", {}, "r\xff.gb"},
     // Route 2's offered species becomes Jynx (0x48) and its name's first
-    // letter Z (0x99); Route 11 changes only its dialog byte.
+    // letter Z (0x99); Route 11 changes only its dialog byte; the last byte
+    // of Route 2's record, which no save writes, differs too.
     {"diff", image("en red 1.0"), {"diff", "{ROM}", "{MOD}"}, 0,
      "Pokémon Red\n"
-     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-     "Route 2\t$71B89\t+\tAbra\tJynx\tZARCEL\n"
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tAbra\tJynx\tZARCEL\t0\n"
+     "Route 11\t$71B7B\t-\tNidorino\tNidorina\tTERRY\t0\n"
+     "Route 11\t$71B7B\t+\tNidorino\tNidorina\tTERRY\t1\n"
      "Other bytes: differ\n",
-     "", image("en red 1.0", {{0x71B8A, 0x48}, {0x71B8C, 0x99}, {0x71B7D, 0x01}})},
+     "", image("en red 1.0", {{0x71B8A, 0x48}, {0x71B8C, 0x99}, {0x71B7D, 0x01}, {0x71B89 + 13, 0x01}})},
     {"diff --json", image("jp green 1.1"), {"diff", "{ROM}", "{MOD}", "--json"}, 0,
      "{\n"
      "  \"original\": \"{ROM}\",\n"
@@ -285,12 +288,12 @@ const Case kCases[] = {
      "\"Japanese\", \"revision\": \"1.1\"},\n"
      "  \"trades\": [\n"
      "    {\"location\": \"Route 11\", \"slot\": 0, \"offset\": 467011, \"original\": {\"given\": \"Nidorino\", "
-     "\"offered\": \"Nidorina\", \"nickname\": \"テリー\"}, \"modified\": {\"given\": null, \"given_code\": 31, "
-     "\"offered\": \"Nidorina\", \"nickname\": \"テリー\"}}\n"
+     "\"offered\": \"Nidorina\", \"nickname\": \"テリー\", \"dialog\": 0}, \"modified\": {\"given\": null, "
+     "\"given_code\": 31, \"offered\": \"Nidorina\", \"nickname\": \"テリー\", \"dialog\": 2}}\n"
      "  ],\n"
      "  \"other_bytes_differ\": false\n"
      "}\n",
-     "", image("jp green 1.1", {{0x72043, 0x1F}})},
+     "", image("jp green 1.1", {{0x72043, 0x1F}, {0x72043 + 2, 0x02}})},
     {"diff of identical images", image("de red 1.0"), {"diff", "{ROM}", "{MOD}"}, 0,
      "Pokémon Red (German)\nOther bytes: same\n", "", image("de red 1.0")},
 
@@ -298,66 +301,87 @@ const Case kCases[] = {
     // a name trimmed and cut as the window's save does it.
     {"set, English: species by loose names, a name's leading blanks dropped", image("en red 1.0"),
      {"set", "{ROM}", "route 2", "--given", "nidoran f", "--offered=farfetchd", "--nickname", "  Bob"}, 0,
-     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-     "Route 2\t$71B89\t+\tNidoran (f)\tFarfetch'd\tBob\n",
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tNidoran (f)\tFarfetch'd\tBob\t0\n",
      "", {}, "rom.gb",
      image("en red 1.0", Changes{{0x71B89, 0x0F}, {0x71B8A, 0x40}} + named(0x71B89, {0x81, 0xAE, 0xA1}))},
     {"set, French, a location in capitals", image("fr red 1.0"),
      {"set", "{ROM}", "CINNABAR ISLAND (1)", "--nickname", "Zoé"}, 0,
-     "Cinnabar Island (1)\t$71BAE\t-\tRaichu\tElectrode\tKOURJUS\n"
-     "Cinnabar Island (1)\t$71BAE\t+\tRaichu\tElectrode\tZoé\n",
+     "Cinnabar Island (1)\t$71BAE\t-\tRaichu\tElectrode\tKOURJUS\t1\n"
+     "Cinnabar Island (1)\t$71BAE\t+\tRaichu\tElectrode\tZoé\t1\n",
      "", {}, "rom.gb", image("fr red 1.0", named(0x71BAE, {0x99, 0xAE, 0xBC}))},
     {"set, German Yellow, by slot", image("de yellow 1.0"), {"set", "{ROM}", "slot:9", "--offered", "MR.MIME"}, 0,
-     "Route 5\t$71C7A\t-\tCubone\tMachoke\tPROLO\n"
-     "Route 5\t$71C7A\t+\tCubone\tMr. Mime\tPROLO\n",
+     "Route 5\t$71C7A\t-\tCubone\tMachoke\tPROLO\t2\n"
+     "Route 5\t$71C7A\t+\tCubone\tMr. Mime\tPROLO\t2\n",
      "", {}, "rom.gb", image("de yellow 1.0", {{0x71C7B, 0x2A}})},
     {"set, Spanish", image("es blue 1.0"), {"set", "{ROM}", "Route 11", "--nickname", "Ñoño"}, 0,
-     "Route 11\t$71B6B\t-\tNidorino\tNidorina\tBOB\n"
-     "Route 11\t$71B6B\t+\tNidorino\tNidorina\tÑoño\n",
+     "Route 11\t$71B6B\t-\tNidorino\tNidorina\tBOB\t0\n"
+     "Route 11\t$71B6B\t+\tNidorino\tNidorina\tÑoño\t0\n",
      "", {}, "rom.gb", image("es blue 1.0", named(0x71B6B, {0xCA, 0xAE, 0xD2, 0xAE}))},
     {"set, Italian, the species already there writes nothing", image("it red 1.0"),
      {"set", "{ROM}", "vermillion city", "--given", "pidgey", "--offered", "Farfetch'd"}, 0,
-     "Vermillion City\t$71BF3\t-\tSpearow\tFarfetch'd\tDUCCIO\n"
-     "Vermillion City\t$71BF3\t+\tPidgey\tFarfetch'd\tDUCCIO\n",
+     "Vermillion City\t$71BF3\t-\tSpearow\tFarfetch'd\tDUCCIO\t2\n"
+     "Vermillion City\t$71BF3\t+\tPidgey\tFarfetch'd\tDUCCIO\t2\n",
      "", {}, "rom.gb", image("it red 1.0", {{0x71BF3, 0x24}})},
     {"set, Japanese Yellow, a name cut to the four kana the game shows", image("jp yellow 1.0"),
      {"set", "{ROM}", "route 2", "--nickname", "ピカチュウ"}, 0,
-     "Route 2\t$71B7F\t-\tClefairy\tMr. Mime\tマイム\n"
-     "Route 2\t$71B7F\t+\tClefairy\tMr. Mime\tピカチュ\n",
+     "Route 2\t$71B7F\t-\tClefairy\tMr. Mime\tマイム\t0\n"
+     "Route 2\t$71B7F\t+\tClefairy\tMr. Mime\tピカチュ\t0\n",
      "", {}, "rom.gb", image("jp yellow 1.0", named(0x71B7F, {0x41, 0x85, 0x90, 0xAE}, 5))},
     {"set, an English name cut to ten characters", image("en blue 1.0"),
      {"set", "{ROM}", "route 5", "--nickname", "ABCDEFGHIJKL"}, 0,
-     "Route 5\t$71BF9\t-\tNidoran (m)\tNidoran (f)\tSPOT\n"
-     "Route 5\t$71BF9\t+\tNidoran (m)\tNidoran (f)\tABCDEFGHIJ\n",
+     "Route 5\t$71BF9\t-\tNidoran (m)\tNidoran (f)\tSPOT\t2\n"
+     "Route 5\t$71BF9\t+\tNidoran (m)\tNidoran (f)\tABCDEFGHIJ\t2\n",
      "", {}, "rom.gb",
      image("en blue 1.0", named(0x71BF9, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89}))},
 
     // Where the result goes, each way once; patches checked by the tests'
     // own appliers.
     {"set --output", image("en red 1.0"), {"set", "{ROM}", "route 18", "--given", "mew", "--output", "{DIR}/out.gb"}, 0,
-     "Route 18\t$71BC1\t-\tSlowbro\tLickitung\tMARC\n"
-     "Route 18\t$71BC1\t+\tMew\tLickitung\tMARC\n",
+     "Route 18\t$71BC1\t-\tSlowbro\tLickitung\tMARC\t0\n"
+     "Route 18\t$71BC1\t+\tMew\tLickitung\tMARC\t0\n",
      "", {}, "rom.gb", {}, {{"out.gb", Written::Copy, image("en red 1.0", {{0x71BC1, 0x15}})}}},
     {"set --patch, IPS by its extension", image("jp blue 1.0"),
      {"set", "{ROM}", "route 2", "--nickname", "ピカ", "--patch", "{DIR}/hack.ips"}, 0,
-     "Route 2\t$7203A\t-\tJigglypuff\tMr. Mime\tまさる\n"
-     "Route 2\t$7203A\t+\tJigglypuff\tMr. Mime\tピカ\n",
+     "Route 2\t$7203A\t-\tJigglypuff\tMr. Mime\tまさる\t0\n"
+     "Route 2\t$7203A\t+\tJigglypuff\tMr. Mime\tピカ\t0\n",
      "", {}, "rom.gb", {}, {{"hack.ips", Written::Ips, image("jp blue 1.0", named(0x7203A, {0x41, 0x85}, 4))}}},
     {"set --patch, BPS by --format", image("fr yellow 1.0"),
      {"set", "{ROM}", "route 2", "--given", "mewtwo", "--patch", "{DIR}/hack.patch", "--format", "bps"}, 0,
-     "Route 2\t$71BFC\t-\tClefairy\tMr. Mime\tTAPACENBAL\n"
-     "Route 2\t$71BFC\t+\tMewtwo\tMr. Mime\tTAPACENBAL\n",
+     "Route 2\t$71BFC\t-\tClefairy\tMr. Mime\tTAPACENBAL\t0\n"
+     "Route 2\t$71BFC\t+\tMewtwo\tMr. Mime\tTAPACENBAL\t0\n",
      "", {}, "rom.gb", {}, {{"hack.patch", Written::Bps, image("fr yellow 1.0", {{0x71BFC, 0x83}})}}},
+    {"set --dialog writes the one byte", image("en red 1.0"), {"set", "{ROM}", "route 2", "--dialog", "2"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\tMARCEL\t2\n",
+     "", {}, "rom.gb", image("en red 1.0", {{0x71B89 + 2, 0x02}})},
+    {"set --dialog, the set the trade holds writes nothing", image("en red 1.0", {{0x71B89 + 2, 0x07}}),
+     {"set", "{ROM}", "route 2", "--dialog", "0", "--given", "abra"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t7\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\tMARCEL\t0\n",
+     "", {}, "rom.gb", image("en red 1.0", {{0x71B89 + 2, 0x00}})},
+    {"set --dialog 3 is a usage error", image("en red 1.0"), {"set", "{ROM}", "route 2", "--dialog", "3"}, 2, "",
+     "kelvane-trades: --dialog: Value 3 not in range 0 to 2\n" + kHint},
+    {"apply, a dialog set", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 0,
+     "Cerulean City\t$71BCF\t-\tPoliwhirl\tJynx\tLOLA\t1\n"
+     "Cerulean City\t$71BCF\t+\tPoliwhirl\tJynx\tLOLA\t0\n",
+     "", {}, "rom.gb", image("en red 1.0", {{0x71BCF + 2, 0x00}}), {},
+     text(R"({"trades": [{"location": "Cerulean City", "dialog": 0}, {"slot": 1, "dialog": 0}]})")},
+    {"apply, a stored dialog byte kept, another refused", image("en red 1.0", {{0x71BCF + 2, 0x09}}),
+     {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: trades[1].dialog: dialog 9 is no set of the trader's words (0, 1 or "
+     "2); the trade holds 0.\n", {}, "rom.gb", {}, {},
+     text(R"({"trades": [{"slot": 6, "dialog": 9}, {"slot": 1, "dialog": 9}]})")},
     {"set --dry-run", image("en red 1.0"), {"set", "{ROM}", "route 2", "--given", "jynx", "--dry-run"}, 0,
-     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-     "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\n",
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\t0\n",
      ""},
     // An empty value after "=" is the value: the next argument stays an
     // option of its own.
     {"set --dry-run after an empty --nickname=", image("en red 1.0"),
      {"set", "{ROM}", "route 2", "--nickname=", "--dry-run"}, 0,
-     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-     "Route 2\t$71B89\t+\tAbra\tMr. Mime\t\n",
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\t\t0\n",
      ""},
     {"set, an empty --given= before --dry-run", image("en red 1.0"),
      {"set", "{ROM}", "route 2", "--given=", "--dry-run"}, 1, "",
@@ -403,8 +427,8 @@ const Case kCases[] = {
      "kelvane-trades: Cannot edit file {ROM}: 'slot:' is no slot: slot: takes the number of a record of the trade "
      "table, 0 to 9.\n"},
     {"set, slot:01 is slot 1", image("en red 1.0"), {"set", "{ROM}", "slot:01", "--given", "jynx", "--dry-run"}, 0,
-     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-     "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\n",
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\t0\n",
      ""},
     {"set, control characters and a stray byte in a species name", image("en red 1.0"),
      {"set", "{ROM}", "route 2", "--given", "\x1b[2J\x07\xc2\x9b\xff"}, 1, "",
@@ -414,7 +438,8 @@ const Case kCases[] = {
      "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write '\\x1b' in a nickname.\n"},
     {"apply, a control character in a key", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
      "kelvane-trades: Cannot read file {EDITS}: trades[0]: a trade has no key \"\\x1b[2J\\u0085\" (it takes "
-     "location, slot, offset, given, given_code, offered, offered_code, nickname).\n",
+     "location, slot, offset, given, given_code, offered, offered_code, nickname, dialog, given_game_name, "
+     "offered_game_name, dialog_texts).\n",
      {}, "rom.gb", {}, {}, text(R"({"trades": [{"slot": 1, "\u001b[2J\u0085": 1}]})")},
     {"apply, a control character in a location", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
      "kelvane-trades: Cannot read file {EDITS}: trades[0].location: no trade location of Pokémon Red is named "
@@ -429,17 +454,17 @@ const Case kCases[] = {
     {"apply, a list applied unchanged writes nothing", image("en yellow 1.0", {{0x71C2B, 0x1F}}),
      {"apply", "{ROM}", "{EDITS}"}, 0, "", "", {}, "rom.gb", {}, {}, edited({})},
     {"apply, an edited list makes exactly its edits", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 0,
-     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-     "Route 2\t$71B89\t+\tAbra\tMr. Mime\tMARIE\n"
-     "Cerulean City\t$71BCF\t-\tPoliwhirl\tJynx\tLOLA\n"
-     "Cerulean City\t$71BCF\t+\tPoliwhirl\tPikachu\tLOLA\n",
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\tMARIE\t0\n"
+     "Cerulean City\t$71BCF\t-\tPoliwhirl\tJynx\tLOLA\t1\n"
+     "Cerulean City\t$71BCF\t+\tPoliwhirl\tPikachu\tLOLA\t1\n",
      "", {}, "rom.gb",
      image("en red 1.0", Changes{{0x71BD0, 0x54}} + named(0x71B89, {0x8C, 0x80, 0x91, 0x88, 0x84})), {},
      edited({{"\"MARCEL\"", "\"MARIE\""}, {"\"Jynx\"", "\"Pikachu\""}})},
     {"apply from the standard input, to another file", image("de red 1.0"),
      {"apply", "{ROM}", "-", "--output", "{DIR}/out.gb"}, 0,
-     "Vermillion City\t$71B8D\t-\tSpearow\tFarfetch'd\tPATTE\n"
-     "Vermillion City\t$71B8D\t+\tSpearow\tFarfetch'd\tDüx\n",
+     "Vermillion City\t$71B8D\t-\tSpearow\tFarfetch'd\tPATTE\t2\n"
+     "Vermillion City\t$71B8D\t+\tSpearow\tFarfetch'd\tDüx\t2\n",
      "", {}, "rom.gb", {}, {{"out.gb", Written::Copy, image("de red 1.0", named(0x71B8D, {0x83, 0xC5, 0xB7}))}},
      text(R"({"trades": [{"location": "vermillion city", "nickname": "D\u00fcx"}]})"), true},
     {"apply, JSON that is not", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
@@ -507,7 +532,7 @@ const Case kCases[] = {
     {"diff of one file", image("en red 1.0"), {"diff", "{ROM}"}, 2, "",
      "kelvane-trades: MODIFIED is required\n" + kHint},
     {"set without a change", image("en red 1.0"), {"set", "{ROM}", "route 2"}, 2, "",
-     "kelvane-trades: set changes nothing without --given, --offered or --nickname\n" + kHint},
+     "kelvane-trades: set changes nothing without --given, --offered, --nickname or --dialog\n" + kHint},
     {"set with an option of list", image("en red 1.0"), {"set", "{ROM}", "route 2", "--json", "--given", "abra"}, 2,
      "", "kelvane-trades: set takes no --json\n" + kHint},
     {"set with an option of the program", image("en red 1.0"), {"set", "{ROM}", "route 2", "--version"}, 2, "",
@@ -671,8 +696,8 @@ TEST(KelvaneTrades, aRefusedRunWritesNothing)
     Bytes result = original;
     result.at(0x71B89) = 0x48; // Jynx
     const Bytes oldPatch(300, 0x11), largeOldPatch(4096, 0x22);
-    const std::string changes = "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-                                "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\n";
+    const std::string changes = "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+                                "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\t0\n";
     const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                           std::filesystem::perms::others_read;
     struct Case {
