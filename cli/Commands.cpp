@@ -9,7 +9,10 @@
 #include "core/OpenDecision.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
+#include "core/GameTables.h"
+#include "core/SpeciesNames.h"
 #include "core/SpeciesTable.h"
+#include "core/TradeTexts.h"
 #include "core/TradeListing.h"
 #include "files/FileError.h"
 #include "files/RomImageFile.h"
@@ -112,6 +115,32 @@ void printJson(const Json& document, std::ostream& out)
     out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
+// A species' name as the game gives it, or null where it cannot be read.
+Json gameName(const rom::RomImage& image, const rom::GameTables& tables, std::optional<std::uint8_t> code)
+{
+    if (!code) return nullptr;
+    const auto name = rom::speciesName(image, tables, *code);
+    return name ? Json(*name) : Json(nullptr);
+}
+
+// What the trader of the trade's stored dialog set says, in the game's
+// order: always five entries, each null where the byte names no set or the
+// text cannot be read, so that a script finds the same shape for every trade.
+Json dialogTexts(const rom::RomImage& image, const rom::GameTables& tables, const rom::ShownTrade& trade)
+{
+    Json texts = Json::array();
+    for (int kind = 0; kind < rom::kTradeTextKinds; ++kind) {
+        Json text = nullptr;
+        if (rom::namesDialogSet(trade.dialog) && trade.species.given && trade.species.offered) {
+            const auto read = rom::readTradeText(image, tables, trade.dialog, static_cast<rom::TradeTextKind>(kind),
+                                                 *trade.species.given, *trade.species.offered);
+            if (read) text = rom::textOf(tables.release, *read);
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
 void list(const Arguments& arguments, std::ostream& out)
 {
     const OpenedRom rom = openRom(arguments.rom);
@@ -122,9 +151,13 @@ void list(const Arguments& arguments, std::ostream& out)
         return;
     }
     Json listed = {{"file", rom.name}, {"release", releaseJson(*rom.release)}, {"trades", Json::array()}};
+    const rom::GameTables tables = rom::findGameTables(rom.image, *rom.release);
     for (const auto& trade : trades) {
         Json item = placeJson(trade);
         item.update(tradeValuesJson(trade));
+        item["given_game_name"] = gameName(rom.image, tables, trade.species.given);
+        item["offered_game_name"] = gameName(rom.image, tables, trade.species.offered);
+        item["dialog_texts"] = dialogTexts(rom.image, tables, trade);
         listed["trades"].push_back(std::move(item));
     }
     printJson(listed, out);

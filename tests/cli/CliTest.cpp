@@ -2,6 +2,7 @@
 // synthetic images of every language, each with its exit status, standard
 // output and standard error, and what the folder holds afterwards.
 #include "tests/support/ChildProcess.h"
+#include "tests/support/GameImages.h"
 #include "tests/support/PatchAppliers.h"
 #include "tests/support/ReleaseFacts.h"
 #include "tests/support/TestImages.h"
@@ -557,6 +558,23 @@ const Case kCases[] = {
      "", "kelvane-trades: unknown patch format 'ups' (ips or bps)\n" + kHint},
 };
 
+// The keys of list --json that read the game's own tables. On the images of
+// the table, which hold no such tables, they read whatever bytes lie there,
+// so a case that states none of them leaves them out of the comparison; the
+// game images below state them.
+const std::string kGameViewKeys[] = {"given_game_name", "offered_game_name", "dialog_texts"};
+
+nlohmann::ordered_json withoutUnstatedGameView(nlohmann::ordered_json printed, const nlohmann::ordered_json& expected)
+{
+    if (!printed.contains("trades") || !expected.contains("trades") || !printed["trades"].is_array()) return printed;
+    for (std::size_t i = 0; i < printed["trades"].size() && i < expected["trades"].size(); ++i) {
+        for (const std::string& key : kGameViewKeys) {
+            if (!expected["trades"][i].contains(key)) printed["trades"][i].erase(key);
+        }
+    }
+    return printed;
+}
+
 TEST(KelvaneTrades, commandLines)
 {
     for (const Case& c : kCases) {
@@ -593,7 +611,9 @@ TEST(KelvaneTrades, commandLines)
         if (c.status == 0 && std::find(c.arguments.begin(), c.arguments.end(), "--json") != c.arguments.end()) {
             EXPECT_TRUE(ending.out.ends_with("}\n")) << ending.out;
             ASSERT_TRUE(nlohmann::ordered_json::accept(ending.out)) << ending.out;
-            EXPECT_EQ(nlohmann::ordered_json::parse(ending.out), nlohmann::ordered_json::parse(fill(c.out)));
+            EXPECT_EQ(withoutUnstatedGameView(nlohmann::ordered_json::parse(ending.out),
+                                              nlohmann::ordered_json::parse(fill(c.out))),
+                      nlohmann::ordered_json::parse(fill(c.out)));
         } else {
             EXPECT_EQ(ending.out, fill(c.out));
         }
@@ -823,6 +843,48 @@ TEST(KelvaneTrades, helpNamesWhatEachCommandTakes)
         for (const std::string& named : help.named) EXPECT_NE(ending.out.find(named), std::string::npos) << named;
         for (const std::string& other : help.notNamed) EXPECT_EQ(ending.out.find(other), std::string::npos) << other;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A game image, whose tables the tool reads as the game does: Route 2 gives
+// the species its texts name (a Bulbasaur for a Mew) with dialog set 1;
+// Route 11 holds a dialog byte the game has no words for.
+TEST(KelvaneTrades, listShowsTheGamesOwnView)
+{
+    const facts::GameImage built = facts::makeGameImage(facts::find("en red 1.0"));
+    Bytes bytes = built.bytes;
+    const std::size_t route2 = 0x71B89, route11 = 0x71B7B;
+    bytes.at(route2) = facts::kGivenInTexts;
+    bytes.at(route2 + 1) = facts::kReceivedInTexts;
+    bytes.at(route2 + 2) = 1;
+    bytes.at(route11 + 2) = 7;
+    const testimages::TempFolder folder;
+    testimages::writeFile(folder / "rom.gb", bytes);
+
+    const Ending lines = runProgram({"list", "rom.gb"}, folder.path());
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    EXPECT_NE(lines.out.find("Route 2\t$71B89\tBulbasaur\tMew\tMARCEL\t1\n"), std::string::npos) << lines.out;
+    EXPECT_NE(lines.out.find("Route 11\t$71B7B\tNidorino\tNidorina\tTERRY\t7\n"), std::string::npos) << lines.out;
+
+    const Ending ending = runProgram({"list", "--json", "rom.gb"}, folder.path());
+    ASSERT_EQ(ending.status, 0) << ending.err;
+    const auto listed = nlohmann::ordered_json::parse(ending.out);
+    std::map<std::string, nlohmann::ordered_json> trades;
+    for (const auto& trade : listed["trades"]) trades[trade["location"].get<std::string>()] = trade;
+
+    const auto& route2Listed = trades.at("Route 2");
+    EXPECT_EQ(route2Listed["dialog"], 1);
+    EXPECT_EQ(route2Listed["given_game_name"], built.names.at(facts::kGivenInTexts));
+    EXPECT_EQ(route2Listed["offered_game_name"], built.names.at(facts::kReceivedInTexts));
+    EXPECT_EQ(route2Listed["dialog_texts"], nlohmann::ordered_json(built.texts[1]));
+
+    const auto& route11Listed = trades.at("Route 11");
+    EXPECT_EQ(route11Listed["dialog"], 7);
+    EXPECT_EQ(route11Listed["given_game_name"], built.names.at(0xA7)); // Nidorino
+    EXPECT_EQ(route11Listed["dialog_texts"], nlohmann::ordered_json::parse("[null, null, null, null, null]"));
 }
 
 } // namespace
