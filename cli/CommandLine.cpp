@@ -135,6 +135,16 @@ void declareDiff(CLI::App& diff, Arguments& read)
     addJson(diff, read);
 }
 
+void declareSpecies(CLI::App& species, Arguments& read)
+{
+    addOperand(species, "ROM", read.rom, kRom);
+    addJson(species, read);
+    species.add_option("--pictures", read.pictures,
+                       "writes each species' front picture to DIR as a PNG\n"
+                       "(001-bulbasaur.png), DIR made when missing")
+        ->type_name("DIR");
+}
+
 // The commands: what --help says of each, and the declaration of its
 // operands and options.
 struct CommandDeclaration {
@@ -164,10 +174,16 @@ const CommandDeclaration kCommands[] = {
      declareApply},
     {Command::Diff, "diff",
      "prints the release, then the trades whose species,\n"
-     "dialog or name bytes differ between two images of one release,\n"
-     "each as a - line and a + line, then whether any other\n"
-     "byte differs",
+     "dialog or name bytes differ between two images of one\n"
+     "release, each as a - line and a + line, then whether\n"
+     "any other byte differs",
      declareDiff},
+    {Command::Species, "species",
+     "prints the release, then one line per species of the\n"
+     "lists: its code, Pokédex number, list name, the name\n"
+     "the ROM gives it and its front picture's size\n"
+     "(separated by tabs)",
+     declareSpecies},
 };
 
 // When a command's operands and options are declared: at once, or when the
@@ -302,7 +318,7 @@ Arguments readArguments(std::span<const std::string> arguments)
 {
     Arguments read;
     CLI::App app("The in-game trades of Pokémon Red, Blue and Yellow ROM images: list them,\n"
-                 "change them, compare two images.",
+                 "change them, compare two images, show the species as the ROM holds them.",
                  std::string(kProgram));
     declare(app, read, Declare::WhenReached);
     std::vector<std::string> parsed = argumentsForParse(arguments);

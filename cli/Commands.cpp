@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Destination.h"
+#include "cli/PngFile.h"
 #include "cli/Shown.h"
 #include "cli/StrictJson.h"
 #include "cli/TradeChanges.h"
@@ -9,6 +10,7 @@
 #include "core/OpenDecision.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
+#include "core/FrontPicture.h"
 #include "core/GameTables.h"
 #include "core/SpeciesNames.h"
 #include "core/SpeciesTable.h"
@@ -18,6 +20,7 @@
 #include "files/RomImageFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -310,6 +313,78 @@ void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
     edit(rom, changes, destination, out);
 }
 
+// A picture's file name: the Pokédex number in three digits and the list
+// name lower-cased, each other character than a letter or digit as '-'
+// ("029-nidoran--f-.png"), so that every name is a plain file name.
+std::string pictureFileName(int dex, std::string_view name)
+{
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d-", dex);
+    std::string file = number;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        file += std::isalnum(byte) && byte < 0x80 ? static_cast<char>(std::tolower(byte)) : '-';
+    }
+    return file + ".png";
+}
+
+// The folder --pictures names: made when missing; a name that holds
+// anything else than a folder is refused before anything is written.
+void makePictureFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(folder, error);
+    if (std::filesystem::exists(status)) {
+        if (!std::filesystem::is_directory(status)) throw rom::FileError("write", folder, "It is not a folder");
+        return;
+    }
+    std::filesystem::create_directories(folder, error);
+    if (error) throw rom::FileError("write", folder, error.message());
+}
+
+void species(const Arguments& arguments, std::ostream& out)
+{
+    const OpenedRom rom = openRom(arguments.rom);
+    const rom::GameTables tables = rom::findGameTables(rom.image, *rom.release);
+    const std::optional<std::filesystem::path> folder =
+        arguments.pictures ? std::optional<std::filesystem::path>(*arguments.pictures) : std::nullopt;
+    if (folder) makePictureFolder(*folder);
+
+    Json listed = {{"release", releaseJson(*rom.release)}, {"species", Json::array()}};
+    std::string lines = rom::releaseName(*rom.release) + '\n';
+    const auto& table = rom::speciesTable();
+    // Row 0 stands for no species; the rows after it are the Pokédex's order.
+    for (int row = 1; row < rom::kSpeciesCount; ++row) {
+        const rom::Species& species = table[static_cast<std::size_t>(row)];
+        const auto name = rom::speciesName(rom.image, tables, species.code);
+        const auto picture = rom::frontPicture(rom.image, tables, species.code);
+        Json item = {{"code", species.code}, {"dex", row}, {"name", species.name},
+                     {"game_name", name ? Json(*name) : Json(nullptr)}};
+        std::string line = std::to_string(species.code) + '\t' + std::to_string(row) + '\t' +
+                           std::string(species.name) + '\t' + (name ? *name : "") + '\t';
+        if (picture) {
+            Json size = {{"width", picture->width()}, {"height", picture->height()}};
+            line += std::to_string(picture->width()) + 'x' + std::to_string(picture->height());
+            if (folder) {
+                const std::string file = pictureFileName(row, species.name);
+                writePng(*folder / file, *picture);
+                size["file"] = file;
+                line += '\t' + file;
+            }
+            item["picture"] = std::move(size);
+        } else {
+            item["picture"] = nullptr;
+        }
+        listed["species"].push_back(std::move(item));
+        lines += line + '\n';
+    }
+    if (arguments.json) {
+        printJson(listed, out);
+    } else {
+        out << lines;
+    }
+}
+
 void runCommand(const Arguments& arguments, std::istream& in, std::ostream& out)
 {
     switch (arguments.command) {
@@ -317,6 +392,7 @@ void runCommand(const Arguments& arguments, std::istream& in, std::ostream& out)
     case Command::Set: return set(arguments, out);
     case Command::Apply: return apply(arguments, in, out);
     case Command::Diff: return diff(arguments, out);
+    case Command::Species: return species(arguments, out);
     }
 }
 

@@ -7,7 +7,13 @@
 #include "tests/support/ReleaseFacts.h"
 #include "tests/support/TestImages.h"
 
+#include "core/FrontPicture.h"
+#include "core/GameTables.h"
+#include "core/Release.h"
+#include "core/SpeciesTable.h"
+
 #include <gtest/gtest.h>
+#include <png.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -491,6 +497,10 @@ const Case kCases[] = {
      "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write '😀' in a nickname.\n", {}, "rom.gb",
      {}, {}, text(R"({"trades": [{"location": "Route 2", "nickname": "A\ud83d\ude00"}]})")},
 
+    {"species --pictures, a file where the folder goes", image("en red 1.0"),
+     {"species", "{ROM}", "--pictures", "{ROM}"}, 1, "", "kelvane-trades: Cannot write file {ROM}: It is not a folder.\n"},
+    {"species --pictures without its folder", image("en red 1.0"), {"species", "{ROM}", "--pictures"}, 2, "",
+     "kelvane-trades: --pictures: 1 required DIR missing\n" + kHint},
     {"--version", image("en red 1.0"), {"--version"}, 0, "kelvane-trades " KELVANE_VERSION "\n", ""},
 
     // Refused files: one line naming the file and the reason.
@@ -885,6 +895,95 @@ TEST(KelvaneTrades, listShowsTheGamesOwnView)
     EXPECT_EQ(route11Listed["dialog"], 7);
     EXPECT_EQ(route11Listed["given_game_name"], built.names.at(0xA7)); // Nidorino
     EXPECT_EQ(route11Listed["dialog_texts"], nlohmann::ordered_json::parse("[null, null, null, null, null]"));
+}
+
+} // namespace
+
+namespace {
+
+// The decoded PNG at `file` as shades 0 ... 3 (by its grey), its size, or
+// nothing when libpng cannot read it as one of the four greys.
+struct ReadPng {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> shades;
+};
+std::optional<ReadPng> readPng(const std::filesystem::path& file)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<std::uint8_t> greys(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, greys.data(), 0, nullptr)) return std::nullopt;
+    ReadPng read{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+    for (const std::uint8_t grey : greys) {
+        const std::uint8_t greysOfShades[] = {0xFF, 0xAA, 0x55, 0x00};
+        const auto shade = std::find(std::begin(greysOfShades), std::end(greysOfShades), grey);
+        if (shade == std::end(greysOfShades)) return std::nullopt;
+        read.shades.push_back(static_cast<std::uint8_t>(shade - std::begin(greysOfShades)));
+    }
+    return read;
+}
+
+// Every species of the lists with what the core reads of it from a game
+// image, and each front picture written as a PNG that decodes to the
+// core's picture pixel for pixel.
+TEST(KelvaneTrades, speciesAsTheRomHoldsThem)
+{
+    const facts::GameImage built = facts::makeGameImage(facts::find("en blue 1.0"));
+    const rom::RomImage image(built.bytes);
+    const rom::Release& release = *rom::identifyRelease(image);
+    const rom::GameTables tables = rom::findGameTables(image, release);
+    const testimages::TempFolder folder;
+    testimages::writeFile(folder / "rom.gb", built.bytes);
+
+    const Ending ending = runProgram({"species", "rom.gb", "--json", "--pictures", "pics/front"}, folder.path());
+    ASSERT_EQ(ending.status, 0) << ending.err;
+    const auto listed = nlohmann::ordered_json::parse(ending.out);
+    EXPECT_EQ(listed["release"]["name"], "Pokémon Blue");
+    const auto& species = listed["species"];
+    ASSERT_EQ(species.size(), std::size_t{151});
+    std::set<std::string> files;
+    for (int row = 1; row <= 151; ++row) {
+        const auto& item = species[std::size_t(row - 1)];
+        const std::uint8_t code = rom::speciesIndexToCode(row);
+        SCOPED_TRACE(item.dump());
+        EXPECT_EQ(item["code"], code);
+        EXPECT_EQ(item["dex"], row);
+        EXPECT_EQ(item["name"], rom::speciesTable()[std::size_t(row)].name);
+        EXPECT_EQ(item["game_name"], built.names.at(code));
+        const auto picture = rom::frontPicture(image, tables, code);
+        ASSERT_TRUE(picture.has_value());
+        EXPECT_EQ(item["picture"]["width"], picture->width());
+        EXPECT_EQ(item["picture"]["height"], picture->height());
+        const std::string file = item["picture"]["file"];
+        files.insert(file);
+        const auto read = readPng(folder / "pics/front" / file);
+        ASSERT_TRUE(read.has_value()) << file;
+        EXPECT_EQ(read->width, picture->width());
+        EXPECT_EQ(read->height, picture->height());
+        EXPECT_EQ(read->shades, picture->shades) << file;
+    }
+    EXPECT_EQ(species[0]["picture"]["file"], "001-bulbasaur.png");
+    EXPECT_EQ(species[28]["picture"]["file"], "029-nidoran--f-.png");
+    // One file per species, and nothing else in the folder.
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "pics/front")) {
+        found.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(found, files);
+    EXPECT_EQ(files.size(), std::size_t{151});
+
+    // The lines: the release, then one per species; no file named without
+    // --pictures.
+    const Ending lines = runProgram({"species", "rom.gb"}, folder.path());
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    const std::string bulbasaur = built.names.at(0x99);
+    const auto first = rom::frontPicture(image, tables, 0x99);
+    EXPECT_TRUE(lines.out.starts_with("Pokémon Blue\n153\t1\tBulbasaur\t" + bulbasaur + "\t" +
+                                      std::to_string(first->width()) + "x" + std::to_string(first->height()) + "\n"))
+        << lines.out;
+    EXPECT_EQ(std::count(lines.out.begin(), lines.out.end(), '\n'), 152);
 }
 
 } // namespace
