@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/Shown.h"
+#include "core/TradeRecords.h"
 #include "core/Version.h"
 
 #include <CLI/CLI.hpp>
@@ -108,6 +109,12 @@ void declareSet(CLI::App& set, Arguments& read)
                    "refused")
         ->type_name("TEXT")
         ->group(changes);
+    set.add_option("--dialog", read.dialog,
+                   "the set of words the trader says, 0, 1 or 2 (list\n"
+                   "--json's dialog_texts shows them)")
+        ->type_name("N")
+        ->check(CLI::Range(0, rom::kDialogSets - 1))
+        ->group(changes);
     addDestination(set, read);
 }
 
@@ -128,6 +135,16 @@ void declareDiff(CLI::App& diff, Arguments& read)
     addJson(diff, read);
 }
 
+void declareSpecies(CLI::App& species, Arguments& read)
+{
+    addOperand(species, "ROM", read.rom, kRom);
+    addJson(species, read);
+    species.add_option("--pictures", read.pictures,
+                       "writes each species' front picture to DIR as a PNG\n"
+                       "(001-bulbasaur.png), DIR made when missing")
+        ->type_name("DIR");
+}
+
 // The commands: what --help says of each, and the declaration of its
 // operands and options.
 struct CommandDeclaration {
@@ -142,8 +159,9 @@ const CommandDeclaration kCommands[] = {
      "prints the release, then one line per trade location\n"
      "in the release's list order: location, record offset,\n"
      "the Pokémon the player gives, the one offered, its\n"
-     "nickname (separated by tabs); a species by its list\n"
-     "name, a code that names none as 0x and two digits",
+     "nickname, its dialog byte (separated by tabs); a\n"
+     "species by its list name, a code that names none as\n"
+     "0x and two digits",
      declareList},
     {Command::Set, "set",
      "changes one trade, prints it as it was and as it is\n"
@@ -155,11 +173,17 @@ const CommandDeclaration kCommands[] = {
      "and writes the result",
      declareApply},
     {Command::Diff, "diff",
-     "prints the release, then the trades whose species or\n"
-     "name bytes differ between two images of one release,\n"
-     "each as a - line and a + line, then whether any other\n"
-     "byte differs",
+     "prints the release, then the trades whose species,\n"
+     "dialog or name bytes differ between two images of one\n"
+     "release, each as a - line and a + line, then whether\n"
+     "any other byte differs",
      declareDiff},
+    {Command::Species, "species",
+     "prints the release, then one line per species of the\n"
+     "lists: its code, Pokédex number, list name, the name\n"
+     "the ROM gives it and its front picture's size\n"
+     "(separated by tabs)",
+     declareSpecies},
 };
 
 // When a command's operands and options are declared: at once, or when the
@@ -294,7 +318,7 @@ Arguments readArguments(std::span<const std::string> arguments)
 {
     Arguments read;
     CLI::App app("The in-game trades of Pokémon Red, Blue and Yellow ROM images: list them,\n"
-                 "change them, compare two images.",
+                 "change them, compare two images, show the species as the ROM holds them.",
                  std::string(kProgram));
     declare(app, read, Declare::WhenReached);
     std::vector<std::string> parsed = argumentsForParse(arguments);

@@ -22,7 +22,7 @@ public:
 
 // The commands; their names, operands and options are declared with the
 // command line.
-enum class Command { List, Set, Apply, Diff };
+enum class Command { List, Set, Apply, Diff, Species };
 
 // The command line as read: the command and its operands, the options it
 // was given. File names and texts stay the bytes they were given as.
@@ -32,8 +32,10 @@ struct Arguments {
     std::string location;       // set
     std::string edits;          // apply: a file, or "-" for the standard input
     std::string modified;       // diff
-    bool json = false;          // list, diff
+    bool json = false;          // list, diff, species
+    std::optional<std::string> pictures; // species: the folder the pictures go to
     std::optional<std::string> given, offered, nickname; // set
+    std::optional<int> dialog;                           // set: 0 ... 2
     std::optional<std::string> output, patch, format;    // where set and apply write
     bool dryRun = false;
     bool allowReadOnly = false;

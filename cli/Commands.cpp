@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Destination.h"
+#include "cli/PngFile.h"
 #include "cli/Shown.h"
 #include "cli/StrictJson.h"
 #include "cli/TradeChanges.h"
@@ -9,12 +10,17 @@
 #include "core/OpenDecision.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
+#include "core/FrontPicture.h"
+#include "core/GameTables.h"
+#include "core/SpeciesNames.h"
 #include "core/SpeciesTable.h"
+#include "core/TradeTexts.h"
 #include "core/TradeListing.h"
 #include "files/FileError.h"
 #include "files/RomImageFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -79,7 +85,7 @@ std::string tradeLine(const rom::ShownTrade& trade, std::string_view mark = {})
     std::string line = std::string(trade.location.name) + '\t' + rom::offsetText(trade.offset) + '\t';
     if (!mark.empty()) line += std::string(mark) + '\t';
     return line + speciesText(trade.species.given) + '\t' + speciesText(trade.species.offered) + '\t' +
-           trade.nickname + '\n';
+           trade.nickname + '\t' + std::to_string(trade.dialog) + '\n';
 }
 
 Json tradeValuesJson(const rom::ShownTrade& trade)
@@ -88,6 +94,7 @@ Json tradeValuesJson(const rom::ShownTrade& trade)
     addSpecies(values, "given", trade.species.given);
     addSpecies(values, "offered", trade.species.offered);
     values["nickname"] = trade.nickname;
+    values["dialog"] = trade.dialog;
     return values;
 }
 
@@ -111,6 +118,32 @@ void printJson(const Json& document, std::ostream& out)
     out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
+// A species' name as the game gives it, or null where it cannot be read.
+Json gameName(const rom::RomImage& image, const rom::GameTables& tables, std::optional<std::uint8_t> code)
+{
+    if (!code) return nullptr;
+    const auto name = rom::speciesName(image, tables, *code);
+    return name ? Json(*name) : Json(nullptr);
+}
+
+// What the trader of the trade's stored dialog set says, in the game's
+// order: always five entries, each null where the byte names no set or the
+// text cannot be read, so that a script finds the same shape for every trade.
+Json dialogTexts(const rom::RomImage& image, const rom::GameTables& tables, const rom::ShownTrade& trade)
+{
+    Json texts = Json::array();
+    for (int kind = 0; kind < rom::kTradeTextKinds; ++kind) {
+        Json text = nullptr;
+        if (rom::namesDialogSet(trade.dialog) && trade.species.given && trade.species.offered) {
+            const auto read = rom::readTradeText(image, tables, trade.dialog, static_cast<rom::TradeTextKind>(kind),
+                                                 *trade.species.given, *trade.species.offered);
+            if (read) text = rom::textOf(tables.release, *read);
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
 void list(const Arguments& arguments, std::ostream& out)
 {
     const OpenedRom rom = openRom(arguments.rom);
@@ -121,9 +154,13 @@ void list(const Arguments& arguments, std::ostream& out)
         return;
     }
     Json listed = {{"file", rom.name}, {"release", releaseJson(*rom.release)}, {"trades", Json::array()}};
+    const rom::GameTables tables = rom::findGameTables(rom.image, *rom.release);
     for (const auto& trade : trades) {
         Json item = placeJson(trade);
         item.update(tradeValuesJson(trade));
+        item["given_game_name"] = gameName(rom.image, tables, trade.species.given);
+        item["offered_game_name"] = gameName(rom.image, tables, trade.species.offered);
+        item["dialog_texts"] = dialogTexts(rom.image, tables, trade);
         listed["trades"].push_back(std::move(item));
     }
     printJson(listed, out);
@@ -220,8 +257,8 @@ void edit(const OpenedRom& rom, std::span<const TradeChange> changes, const Dest
 
 void set(const Arguments& arguments, std::ostream& out)
 {
-    if (!arguments.given && !arguments.offered && !arguments.nickname) {
-        throw UsageError("set changes nothing without --given, --offered or --nickname");
+    if (!arguments.given && !arguments.offered && !arguments.nickname && !arguments.dialog) {
+        throw UsageError("set changes nothing without --given, --offered, --nickname or --dialog");
     }
     const Destination destination = destinationOf(arguments);
     const OpenedRom rom = openRom(arguments.rom);
@@ -230,7 +267,8 @@ void set(const Arguments& arguments, std::ostream& out)
         change = {findLocation(*rom.release, arguments.location),
                   arguments.given ? std::optional(findSpecies(*arguments.given)) : std::nullopt,
                   arguments.offered ? std::optional(findSpecies(*arguments.offered)) : std::nullopt,
-                  arguments.nickname};
+                  arguments.nickname,
+                  arguments.dialog ? std::optional(static_cast<std::uint8_t>(*arguments.dialog)) : std::nullopt};
     } catch (const UnknownName& unknown) {
         throw rom::FileError("edit", rom.name, unknown.what());
     }
@@ -275,6 +313,78 @@ void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
     edit(rom, changes, destination, out);
 }
 
+// A picture's file name: the Pokédex number in three digits and the list
+// name lower-cased, each other character than a letter or digit as '-'
+// ("029-nidoran--f-.png"), so that every name is a plain file name.
+std::string pictureFileName(int dex, std::string_view name)
+{
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d-", dex);
+    std::string file = number;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        file += std::isalnum(byte) && byte < 0x80 ? static_cast<char>(std::tolower(byte)) : '-';
+    }
+    return file + ".png";
+}
+
+// The folder --pictures names: made when missing; a name that holds
+// anything else than a folder is refused before anything is written.
+void makePictureFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(folder, error);
+    if (std::filesystem::exists(status)) {
+        if (!std::filesystem::is_directory(status)) throw rom::FileError("write", folder, "It is not a folder");
+        return;
+    }
+    std::filesystem::create_directories(folder, error);
+    if (error) throw rom::FileError("write", folder, error.message());
+}
+
+void species(const Arguments& arguments, std::ostream& out)
+{
+    const OpenedRom rom = openRom(arguments.rom);
+    const rom::GameTables tables = rom::findGameTables(rom.image, *rom.release);
+    const std::optional<std::filesystem::path> folder =
+        arguments.pictures ? std::optional<std::filesystem::path>(*arguments.pictures) : std::nullopt;
+    if (folder) makePictureFolder(*folder);
+
+    Json listed = {{"release", releaseJson(*rom.release)}, {"species", Json::array()}};
+    std::string lines = rom::releaseName(*rom.release) + '\n';
+    const auto& table = rom::speciesTable();
+    // Row 0 stands for no species; the rows after it are the Pokédex's order.
+    for (int row = 1; row < rom::kSpeciesCount; ++row) {
+        const rom::Species& species = table[static_cast<std::size_t>(row)];
+        const auto name = rom::speciesName(rom.image, tables, species.code);
+        const auto picture = rom::frontPicture(rom.image, tables, species.code);
+        Json item = {{"code", species.code}, {"dex", row}, {"name", species.name},
+                     {"game_name", name ? Json(*name) : Json(nullptr)}};
+        std::string line = std::to_string(species.code) + '\t' + std::to_string(row) + '\t' +
+                           std::string(species.name) + '\t' + (name ? *name : "") + '\t';
+        if (picture) {
+            Json size = {{"width", picture->width()}, {"height", picture->height()}};
+            line += std::to_string(picture->width()) + 'x' + std::to_string(picture->height());
+            if (folder) {
+                const std::string file = pictureFileName(row, species.name);
+                writePng(*folder / file, *picture);
+                size["file"] = file;
+                line += '\t' + file;
+            }
+            item["picture"] = std::move(size);
+        } else {
+            item["picture"] = nullptr;
+        }
+        listed["species"].push_back(std::move(item));
+        lines += line + '\n';
+    }
+    if (arguments.json) {
+        printJson(listed, out);
+    } else {
+        out << lines;
+    }
+}
+
 void runCommand(const Arguments& arguments, std::istream& in, std::ostream& out)
 {
     switch (arguments.command) {
@@ -282,6 +392,7 @@ void runCommand(const Arguments& arguments, std::istream& in, std::ostream& out)
     case Command::Set: return set(arguments, out);
     case Command::Apply: return apply(arguments, in, out);
     case Command::Diff: return diff(arguments, out);
+    case Command::Species: return species(arguments, out);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/NicknameCodec.h"
 #include "core/SpeciesTable.h"
 #include "core/TradeEdit.h"
+#include "core/TradeTexts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,13 +38,24 @@ std::string unwritable(const rom::Release& release, const std::string& name)
 // A key echoed in a message: enough to find it.
 constexpr std::size_t kLongestKeyShown = 64;
 
-constexpr std::string_view kTradeKeys[] = {"location", "slot",         "offset",  "given",
-                                           "given_code", "offered", "offered_code", "nickname"};
+constexpr std::string_view kTradeKeys[] = {"location", "slot",         "offset",   "given",  "given_code",
+                                           "offered",  "offered_code", "nickname", "dialog"};
+
+// What list --json shows of the game's own view: read from the ROM, never
+// written, so an edits file may carry them as listed and they change nothing.
+constexpr std::string_view kShownKeys[] = {"given_game_name", "offered_game_name", "dialog_texts"};
+
+bool isTradeKey(const std::string& key)
+{
+    return std::find(std::begin(kTradeKeys), std::end(kTradeKeys), key) != std::end(kTradeKeys) ||
+           std::find(std::begin(kShownKeys), std::end(kShownKeys), key) != std::end(kShownKeys);
+}
 
 std::string tradeKeys()
 {
     std::string text;
     for (const auto key : kTradeKeys) text += (text.empty() ? "" : ", ") + std::string(key);
+    for (const auto key : kShownKeys) text += ", " + std::string(key);
     return text;
 }
 
@@ -94,7 +106,7 @@ TradeChange readTrade(const JsonAt& trade, const rom::Release& release, const ro
 {
     trade.requireObject("a trade (an object)");
     for (const auto& member : trade.value().items()) {
-        if (std::find(std::begin(kTradeKeys), std::end(kTradeKeys), member.key()) == std::end(kTradeKeys)) {
+        if (!isTradeKey(member.key())) {
             trade.fail("a trade has no key \"" + shown(member.key(), kLongestKeyShown) + "\" (it takes " + tradeKeys() +
                        ")");
         }
@@ -109,6 +121,17 @@ TradeChange readTrade(const JsonAt& trade, const rom::Release& release, const ro
     change.givenRow = readSpecies(trade, "given", stored.given);
     change.offeredRow = readSpecies(trade, "offered", stored.offered);
     if (const auto name = trade.find("nickname")) change.name = name->string("a nickname (a string)");
+    // The stored byte as listed keeps it, whatever it is; a new one is a set
+    // the game has words for.
+    if (const auto dialog = trade.find("dialog")) {
+        const auto value = static_cast<std::uint8_t>(dialog->integer(0, 255));
+        const std::uint8_t stored = image.bytes()[static_cast<std::size_t>(record + rom::kDialogByte)];
+        if (value != stored && !rom::namesDialogSet(value)) {
+            dialog->fail("dialog " + std::to_string(value) + " is no set of the trader's words (0, 1 or 2); the trade holds " +
+                         std::to_string(stored));
+        }
+        change.dialog = value;
+    }
     return change;
 }
 
@@ -125,6 +148,7 @@ rom::RomImage applyChanges(const rom::Release& release, const rom::RomImage& ima
         if (change.givenRow) now.givenRow = change.givenRow;
         if (change.offeredRow) now.offeredRow = change.offeredRow;
         if (change.name) now.name = *change.name;
+        if (change.dialog) now.dialog = change.dialog;
         const rom::TradeEdit& edit = edits.emplace_back(release, image, record, shown, now);
         if (edit.refusal()) {
             throw EditRefused(std::string(change.location.name) + ": " + rom::releaseName(release) + " cannot write " +

@@ -21,6 +21,7 @@ struct TradeChange {
     std::optional<int> givenRow = {};
     std::optional<int> offeredRow = {};
     std::optional<std::string> name = {};
+    std::optional<std::uint8_t> dialog = {};
 };
 
 // An edit the core will not make: the message names the location and why.

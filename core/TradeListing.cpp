@@ -9,11 +9,11 @@ namespace rom {
 
 namespace {
 
-// The bytes a trade's save writes, relative to its record: the two species
-// and the name.
+// The bytes a trade's save writes, relative to its record: the two species,
+// the dialog byte and the name.
 bool isTradeByte(Offset relative, const RecordLayout& layout)
 {
-    return relative == kGivenSpeciesByte || relative == kOfferedSpeciesByte ||
+    return relative == kGivenSpeciesByte || relative == kOfferedSpeciesByte || relative == kDialogByte ||
            (relative >= kNicknameByte && relative < kNicknameByte + layout.nameWritten);
 }
 
@@ -38,7 +38,8 @@ std::vector<ShownTrade> showTrades(const RomImage& image, const Release& release
     std::vector<ShownTrade> trades;
     for (const TradeLocation& location : tradeLocations(release.game)) {
         const Offset offset = recordOffset(release, location);
-        trades.push_back({location, offset, readTradeSpecies(image, offset), shownNickname(image, release, offset)});
+        trades.push_back({location, offset, readTradeSpecies(image, offset), shownNickname(image, release, offset),
+                          image.bytes()[static_cast<std::size_t>(offset + kDialogByte)]});
     }
     return trades;
 }

@@ -18,6 +18,7 @@ struct ShownTrade {
     Offset offset;
     TradeSpecies species;
     std::string nickname; // the stored name, cut to the characters the game shows
+    std::uint8_t dialog = 0; // the stored dialog byte, whatever it names
 };
 
 // Every trade of the release's location list, in list order. The image must
@@ -25,7 +26,7 @@ struct ShownTrade {
 std::vector<ShownTrade> showTrades(const RomImage& image, const Release& release);
 
 // What differs between two images of one release: the listed trades whose
-// species or name bytes (the bytes a trade's save writes) differ, in list
+// species, dialog or name bytes (the bytes a trade's save writes) differ, in list
 // order, and whether any other byte differs or the sizes do. Both images
 // must hold every record.
 struct TradeDifferences {

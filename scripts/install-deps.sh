@@ -10,7 +10,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libpng-dev
   clang libclang-rt-14-dev
   fonts-crosextra-carlito fonts-vlgothic
   xvfb x11-xkb-utils xdotool x11-utils imagemagick

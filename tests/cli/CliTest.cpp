@@ -2,11 +2,18 @@
 // synthetic images of every language, each with its exit status, standard
 // output and standard error, and what the folder holds afterwards.
 #include "tests/support/ChildProcess.h"
+#include "tests/support/GameImages.h"
 #include "tests/support/PatchAppliers.h"
 #include "tests/support/ReleaseFacts.h"
 #include "tests/support/TestImages.h"
 
+#include "core/FrontPicture.h"
+#include "core/GameTables.h"
+#include "core/Release.h"
+#include "core/SpeciesTable.h"
+
 #include <gtest/gtest.h>
+#include <png.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -153,71 +160,71 @@ std::string repeat(const std::string& text, std::size_t times)
 const Case kCases[] = {
     {"list, English", image("en red 1.0"), {"list", "{ROM}"}, 0,
      "Pokémon Red\n"
-     "Route 2\t$71B89\tAbra\tMr. Mime\tMARCEL\n"
-     "Cerulean City\t$71BCF\tPoliwhirl\tJynx\tLOLA\n"
-     "Route 5\t$71BF9\tNidoran (m)\tNidoran (f)\tSPOT\n"
-     "Vermillion City\t$71BB3\tSpearow\tFarfetch'd\tDUX\n"
-     "Route 11\t$71B7B\tNidorino\tNidorina\tTERRY\n"
-     "Route 18\t$71BC1\tSlowbro\tLickitung\tMARC\n"
-     "Cinnabar Island (1)\t$71BDD\tRaichu\tElectrode\tDORIS\n"
-     "Cinnabar Island (2)\t$71BEB\tVenonat\tTangela\tCRINKLES\n"
-     "Cinnabar Island (3)\t$71BA5\tPonyta\tSeel\tSAILOR\n",
+     "Route 2\t$71B89\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Cerulean City\t$71BCF\tPoliwhirl\tJynx\tLOLA\t1\n"
+     "Route 5\t$71BF9\tNidoran (m)\tNidoran (f)\tSPOT\t2\n"
+     "Vermillion City\t$71BB3\tSpearow\tFarfetch'd\tDUX\t2\n"
+     "Route 11\t$71B7B\tNidorino\tNidorina\tTERRY\t0\n"
+     "Route 18\t$71BC1\tSlowbro\tLickitung\tMARC\t0\n"
+     "Cinnabar Island (1)\t$71BDD\tRaichu\tElectrode\tDORIS\t1\n"
+     "Cinnabar Island (2)\t$71BEB\tVenonat\tTangela\tCRINKLES\t2\n"
+     "Cinnabar Island (3)\t$71BA5\tPonyta\tSeel\tSAILOR\t0\n",
      ""},
     {"list, French, a name with é", image("fr red 1.0", {{0x71B5A + 3 + 1, 0xBC}}), {"list", "{ROM}"}, 0,
      "Pokémon Red (French)\n"
-     "Route 2\t$71B5A\tAbra\tMr. Mime\tMéRCEL\n"
-     "Cerulean City\t$71BA0\tPoliwhirl\tJynx\tNINI\n"
-     "Route 5\t$71BCA\tNidoran (m)\tNidoran (f)\tFABI\n"
-     "Vermillion City\t$71B84\tSpearow\tFarfetch'd\tJULIO\n"
-     "Route 11\t$71B4C\tNidorino\tNidorina\tBIBICHE\n"
-     "Route 18\t$71B92\tSlowbro\tLickitung\tGLAVIOTEUR\n"
-     "Cinnabar Island (1)\t$71BAE\tRaichu\tElectrode\tKOURJUS\n"
-     "Cinnabar Island (2)\t$71BBC\tVenonat\tTangela\tBIGOUDI\n"
-     "Cinnabar Island (3)\t$71B76\tPonyta\tSeel\tBIBI\n",
+     "Route 2\t$71B5A\tAbra\tMr. Mime\tMéRCEL\t0\n"
+     "Cerulean City\t$71BA0\tPoliwhirl\tJynx\tNINI\t1\n"
+     "Route 5\t$71BCA\tNidoran (m)\tNidoran (f)\tFABI\t2\n"
+     "Vermillion City\t$71B84\tSpearow\tFarfetch'd\tJULIO\t2\n"
+     "Route 11\t$71B4C\tNidorino\tNidorina\tBIBICHE\t0\n"
+     "Route 18\t$71B92\tSlowbro\tLickitung\tGLAVIOTEUR\t0\n"
+     "Cinnabar Island (1)\t$71BAE\tRaichu\tElectrode\tKOURJUS\t1\n"
+     "Cinnabar Island (2)\t$71BBC\tVenonat\tTangela\tBIGOUDI\t2\n"
+     "Cinnabar Island (3)\t$71B76\tPonyta\tSeel\tBIBI\t0\n",
      ""},
     {"list, German Yellow", image("de yellow 1.0"), {"list", "{ROM}"}, 0,
      "Pokémon Yellow (German)\n"
-     "Route 2\t$71C0A\tClefairy\tMr. Mime\tMICKY\n"
-     "Route 5\t$71C7A\tCubone\tMachoke\tPROLO\n"
-     "Route 11\t$71BFC\tLickitung\tDugtrio\tBODO\n"
-     "Route 18\t$71C42\tTangela\tParasect\tSEPP\n"
-     "Cinnabar Island (1)\t$71C5E\tGolduck\tRhydon\tDICKIE\n"
-     "Cinnabar Island (2)\t$71C6C\tGrowlithe\tDewgong\tROBBIE\n"
-     "Cinnabar Island (3)\t$71C26\tKangaskhan\tMuk\tSTINKER\n",
+     "Route 2\t$71C0A\tClefairy\tMr. Mime\tMICKY\t0\n"
+     "Route 5\t$71C7A\tCubone\tMachoke\tPROLO\t2\n"
+     "Route 11\t$71BFC\tLickitung\tDugtrio\tBODO\t0\n"
+     "Route 18\t$71C42\tTangela\tParasect\tSEPP\t0\n"
+     "Cinnabar Island (1)\t$71C5E\tGolduck\tRhydon\tDICKIE\t1\n"
+     "Cinnabar Island (2)\t$71C6C\tGrowlithe\tDewgong\tROBBIE\t2\n"
+     "Cinnabar Island (3)\t$71C26\tKangaskhan\tMuk\tSTINKER\t0\n",
      ""},
     {"list, Spanish Blue, options after --", image("es blue 1.0"), {"list", "--", "{ROM}"}, 0,
      "Pokémon Blue (Spanish)\n"
-     "Route 2\t$71B79\tAbra\tMr. Mime\tMARCEL\n"
-     "Cerulean City\t$71BBF\tPoliwhirl\tJynx\tLOLA\n"
-     "Route 5\t$71BE9\tNidoran (m)\tNidoran (f)\tDON\n"
-     "Vermillion City\t$71BA3\tSpearow\tFarfetch'd\tKUMO\n"
-     "Route 11\t$71B6B\tNidorino\tNidorina\tBOB\n"
-     "Route 18\t$71BB1\tSlowbro\tLickitung\tMARCO\n"
-     "Cinnabar Island (1)\t$71BCD\tRaichu\tElectrode\tDORIS\n"
-     "Cinnabar Island (2)\t$71BDB\tVenonat\tTangela\tRINKES\n"
-     "Cinnabar Island (3)\t$71B95\tPonyta\tSeel\tMARINERO\n",
+     "Route 2\t$71B79\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Cerulean City\t$71BBF\tPoliwhirl\tJynx\tLOLA\t1\n"
+     "Route 5\t$71BE9\tNidoran (m)\tNidoran (f)\tDON\t2\n"
+     "Vermillion City\t$71BA3\tSpearow\tFarfetch'd\tKUMO\t2\n"
+     "Route 11\t$71B6B\tNidorino\tNidorina\tBOB\t0\n"
+     "Route 18\t$71BB1\tSlowbro\tLickitung\tMARCO\t0\n"
+     "Cinnabar Island (1)\t$71BCD\tRaichu\tElectrode\tDORIS\t1\n"
+     "Cinnabar Island (2)\t$71BDB\tVenonat\tTangela\tRINKES\t2\n"
+     "Cinnabar Island (3)\t$71B95\tPonyta\tSeel\tMARINERO\t0\n",
      ""},
     {"list, Italian, a code with no species", image("it red 1.0", {{0x71BC9 + 1, 0x1F}}), {"list", "{ROM}"}, 0,
      "Pokémon Red (Italian)\n"
-     "Route 2\t$71BC9\tAbra\t0x1F\tMARCELLO\n"
-     "Cerulean City\t$71C0F\tPoliwhirl\tJynx\tLOLA\n"
-     "Route 5\t$71C39\tNidoran (m)\tNidoran (f)\tSPOT\n"
-     "Vermillion City\t$71BF3\tSpearow\tFarfetch'd\tDUCCIO\n"
-     "Route 11\t$71BBB\tNidorino\tNidorina\tBOB\n"
-     "Route 18\t$71C01\tSlowbro\tLickitung\tMARCO\n"
-     "Cinnabar Island (1)\t$71C1D\tRaichu\tElectrode\tDORIS\n"
-     "Cinnabar Island (2)\t$71C2B\tVenonat\tTangela\tGRINZA\n"
-     "Cinnabar Island (3)\t$71BE5\tPonyta\tSeel\tMARINAIO\n",
+     "Route 2\t$71BC9\tAbra\t0x1F\tMARCELLO\t0\n"
+     "Cerulean City\t$71C0F\tPoliwhirl\tJynx\tLOLA\t1\n"
+     "Route 5\t$71C39\tNidoran (m)\tNidoran (f)\tSPOT\t2\n"
+     "Vermillion City\t$71BF3\tSpearow\tFarfetch'd\tDUCCIO\t2\n"
+     "Route 11\t$71BBB\tNidorino\tNidorina\tBOB\t0\n"
+     "Route 18\t$71C01\tSlowbro\tLickitung\tMARCO\t0\n"
+     "Cinnabar Island (1)\t$71C1D\tRaichu\tElectrode\tDORIS\t1\n"
+     "Cinnabar Island (2)\t$71C2B\tVenonat\tTangela\tGRINZA\t2\n"
+     "Cinnabar Island (3)\t$71BE5\tPonyta\tSeel\tMARINAIO\t0\n",
      ""},
     {"list, Japanese Yellow, four kana of five bytes", image("jp yellow 1.0"), {"list", "{ROM}"}, 0,
      "Pokémon Yellow (Japanese)\n"
-     "Route 2\t$71B7F\tClefairy\tMr. Mime\tマイム\n"
-     "Route 5\t$71BBF\tCubone\tMachoke\tリッキー\n"
-     "Route 11\t$71B77\tLickitung\tDugtrio\tぐりお\n"
-     "Route 18\t$71B9F\tTangela\tParasect\tつんつん\n"
-     "Cinnabar Island (1)\t$71BAF\tGolduck\tRhydon\tごんすけ\n"
-     "Cinnabar Island (2)\t$71BB7\tGrowlithe\tDewgong\tセザンヌ\n"
-     "Cinnabar Island (3)\t$71B8F\tKangaskhan\tMuk\tベタぼう\n",
+     "Route 2\t$71B7F\tClefairy\tMr. Mime\tマイム\t0\n"
+     "Route 5\t$71BBF\tCubone\tMachoke\tリッキー\t2\n"
+     "Route 11\t$71B77\tLickitung\tDugtrio\tぐりお\t0\n"
+     "Route 18\t$71B9F\tTangela\tParasect\tつんつん\t0\n"
+     "Cinnabar Island (1)\t$71BAF\tGolduck\tRhydon\tごんすけ\t1\n"
+     "Cinnabar Island (2)\t$71BB7\tGrowlithe\tDewgong\tセザンヌ\t2\n"
+     "Cinnabar Island (3)\t$71B8F\tKangaskhan\tMuk\tベタぼう\t0\n",
      ""},
     {"list --json, a code with no species", image("en yellow 1.0", {{0x71C2B, 0x1F}}), {"list", "--json", "{ROM}"}, 0,
      "{\n"
@@ -226,19 +233,19 @@ const Case kCases[] = {
      "\"revision\": \"1.0\"},\n"
      "  \"trades\": [\n"
      "    {\"location\": \"Route 2\", \"slot\": 1, \"offset\": 465963, \"given\": null, \"given_code\": 31, "
-     "\"offered\": \"Mr. Mime\", \"nickname\": \"MILES\"},\n"
+     "\"offered\": \"Mr. Mime\", \"nickname\": \"MILES\", \"dialog\": 0},\n"
      "    {\"location\": \"Route 5\", \"slot\": 9, \"offset\": 466075, \"given\": \"Cubone\", \"offered\": "
-     "\"Machoke\", \"nickname\": \"RICKY\"},\n"
+     "\"Machoke\", \"nickname\": \"RICKY\", \"dialog\": 2},\n"
      "    {\"location\": \"Route 11\", \"slot\": 0, \"offset\": 465949, \"given\": \"Lickitung\", \"offered\": "
-     "\"Dugtrio\", \"nickname\": \"GURIO\"},\n"
+     "\"Dugtrio\", \"nickname\": \"GURIO\", \"dialog\": 0},\n"
      "    {\"location\": \"Route 18\", \"slot\": 5, \"offset\": 466019, \"given\": \"Tangela\", \"offered\": "
-     "\"Parasect\", \"nickname\": \"SPIKE\"},\n"
+     "\"Parasect\", \"nickname\": \"SPIKE\", \"dialog\": 0},\n"
      "    {\"location\": \"Cinnabar Island (1)\", \"slot\": 7, \"offset\": 466047, \"given\": \"Golduck\", "
-     "\"offered\": \"Rhydon\", \"nickname\": \"BUFFY\"},\n"
+     "\"offered\": \"Rhydon\", \"nickname\": \"BUFFY\", \"dialog\": 1},\n"
      "    {\"location\": \"Cinnabar Island (2)\", \"slot\": 8, \"offset\": 466061, \"given\": \"Growlithe\", "
-     "\"offered\": \"Dewgong\", \"nickname\": \"CEZANNE\"},\n"
+     "\"offered\": \"Dewgong\", \"nickname\": \"CEZANNE\", \"dialog\": 2},\n"
      "    {\"location\": \"Cinnabar Island (3)\", \"slot\": 3, \"offset\": 465991, \"given\": \"Kangaskhan\", "
-     "\"offered\": \"Muk\", \"nickname\": \"STICKY\"}\n"
+     "\"offered\": \"Muk\", \"nickname\": \"STICKY\", \"dialog\": 0}\n"
      "  ]\n"
      "}\n",
      ""},
@@ -249,34 +256,37 @@ const Case kCases[] = {
      "\"Japanese\", \"revision\": \"1.0\"},\n"
      "  \"trades\": [\n"
      "    {\"location\": \"Route 2\", \"slot\": 1, \"offset\": 467002, \"given\": \"Jigglypuff\", \"offered\": "
-     "\"Mr. Mime\", \"nickname\": \"まさる\"},\n"
+     "\"Mr. Mime\", \"nickname\": \"まさる\", \"dialog\": 0},\n"
      "    {\"location\": \"Cerulean City\", \"slot\": 6, \"offset\": 467037, \"given\": \"Machoke\", \"offered\": "
-     "\"Haunter\", \"nickname\": \"ゴーすけ\"},\n"
+     "\"Haunter\", \"nickname\": \"ゴーすけ\", \"dialog\": 1},\n"
      "    {\"location\": \"Route 5\", \"slot\": 9, \"offset\": 467058, \"given\": \"Rattata\", \"offered\": "
-     "\"Poliwag\", \"nickname\": \"ロモたん\"},\n"
+     "\"Poliwag\", \"nickname\": \"ロモたん\", \"dialog\": 2},\n"
      "    {\"location\": \"Vermillion City\", \"slot\": 4, \"offset\": 467023, \"given\": \"Pidgey\", \"offered\": "
-     "\"Farfetch'd\", \"nickname\": \"アッカ\"},\n"
+     "\"Farfetch'd\", \"nickname\": \"アッカ\", \"dialog\": 2},\n"
      "    {\"location\": \"Route 11\", \"slot\": 0, \"offset\": 466995, \"given\": \"Rhydon\", \"offered\": "
-     "\"Kangaskhan\", \"nickname\": \"ロダン\"},\n"
+     "\"Kangaskhan\", \"nickname\": \"ロダン\", \"dialog\": 0},\n"
      "    {\"location\": \"Route 18\", \"slot\": 5, \"offset\": 467030, \"given\": \"Persian\", \"offered\": "
-     "\"Tauros\", \"nickname\": \"ぎゅうた\"},\n"
+     "\"Tauros\", \"nickname\": \"ぎゅうた\", \"dialog\": 0},\n"
      "    {\"location\": \"Cinnabar Island (1)\", \"slot\": 7, \"offset\": 467044, \"given\": \"Kadabra\", "
-     "\"offered\": \"Graveler\", \"nickname\": \"さぶろう\"},\n"
+     "\"offered\": \"Graveler\", \"nickname\": \"さぶろう\", \"dialog\": 1},\n"
      "    {\"location\": \"Cinnabar Island (2)\", \"slot\": 8, \"offset\": 467051, \"given\": \"Seel\", "
-     "\"offered\": \"Slowpoke\", \"nickname\": \"オスカル\"},\n"
+     "\"offered\": \"Slowpoke\", \"nickname\": \"オスカル\", \"dialog\": 2},\n"
      "    {\"location\": \"Cinnabar Island (3)\", \"slot\": 3, \"offset\": 467016, \"given\": \"Growlithe\", "
-     "\"offered\": \"Krabby\", \"nickname\": \"どうらく\"}\n"
+     "\"offered\": \"Krabby\", \"nickname\": \"どうらく\", \"dialog\": 0}\n"
      "  ]\n"
      "}\n",
      "", {}, "r\xff.gb"},
     // Route 2's offered species becomes Jynx (0x48) and its name's first
-    // letter Z (0x99); Route 11 changes only its dialog byte.
+    // letter Z (0x99); Route 11 changes only its dialog byte; the last byte
+    // of Route 2's record, which no save writes, differs too.
     {"diff", image("en red 1.0"), {"diff", "{ROM}", "{MOD}"}, 0,
      "Pokémon Red\n"
-     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-     "Route 2\t$71B89\t+\tAbra\tJynx\tZARCEL\n"
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tAbra\tJynx\tZARCEL\t0\n"
+     "Route 11\t$71B7B\t-\tNidorino\tNidorina\tTERRY\t0\n"
+     "Route 11\t$71B7B\t+\tNidorino\tNidorina\tTERRY\t1\n"
      "Other bytes: differ\n",
-     "", image("en red 1.0", {{0x71B8A, 0x48}, {0x71B8C, 0x99}, {0x71B7D, 0x01}})},
+     "", image("en red 1.0", {{0x71B8A, 0x48}, {0x71B8C, 0x99}, {0x71B7D, 0x01}, {0x71B89 + 13, 0x01}})},
     {"diff --json", image("jp green 1.1"), {"diff", "{ROM}", "{MOD}", "--json"}, 0,
      "{\n"
      "  \"original\": \"{ROM}\",\n"
@@ -285,12 +295,12 @@ const Case kCases[] = {
      "\"Japanese\", \"revision\": \"1.1\"},\n"
      "  \"trades\": [\n"
      "    {\"location\": \"Route 11\", \"slot\": 0, \"offset\": 467011, \"original\": {\"given\": \"Nidorino\", "
-     "\"offered\": \"Nidorina\", \"nickname\": \"テリー\"}, \"modified\": {\"given\": null, \"given_code\": 31, "
-     "\"offered\": \"Nidorina\", \"nickname\": \"テリー\"}}\n"
+     "\"offered\": \"Nidorina\", \"nickname\": \"テリー\", \"dialog\": 0}, \"modified\": {\"given\": null, "
+     "\"given_code\": 31, \"offered\": \"Nidorina\", \"nickname\": \"テリー\", \"dialog\": 2}}\n"
      "  ],\n"
      "  \"other_bytes_differ\": false\n"
      "}\n",
-     "", image("jp green 1.1", {{0x72043, 0x1F}})},
+     "", image("jp green 1.1", {{0x72043, 0x1F}, {0x72043 + 2, 0x02}})},
     {"diff of identical images", image("de red 1.0"), {"diff", "{ROM}", "{MOD}"}, 0,
      "Pokémon Red (German)\nOther bytes: same\n", "", image("de red 1.0")},
 
@@ -298,66 +308,87 @@ const Case kCases[] = {
     // a name trimmed and cut as the window's save does it.
     {"set, English: species by loose names, a name's leading blanks dropped", image("en red 1.0"),
      {"set", "{ROM}", "route 2", "--given", "nidoran f", "--offered=farfetchd", "--nickname", "  Bob"}, 0,
-     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-     "Route 2\t$71B89\t+\tNidoran (f)\tFarfetch'd\tBob\n",
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tNidoran (f)\tFarfetch'd\tBob\t0\n",
      "", {}, "rom.gb",
      image("en red 1.0", Changes{{0x71B89, 0x0F}, {0x71B8A, 0x40}} + named(0x71B89, {0x81, 0xAE, 0xA1}))},
     {"set, French, a location in capitals", image("fr red 1.0"),
      {"set", "{ROM}", "CINNABAR ISLAND (1)", "--nickname", "Zoé"}, 0,
-     "Cinnabar Island (1)\t$71BAE\t-\tRaichu\tElectrode\tKOURJUS\n"
-     "Cinnabar Island (1)\t$71BAE\t+\tRaichu\tElectrode\tZoé\n",
+     "Cinnabar Island (1)\t$71BAE\t-\tRaichu\tElectrode\tKOURJUS\t1\n"
+     "Cinnabar Island (1)\t$71BAE\t+\tRaichu\tElectrode\tZoé\t1\n",
      "", {}, "rom.gb", image("fr red 1.0", named(0x71BAE, {0x99, 0xAE, 0xBC}))},
     {"set, German Yellow, by slot", image("de yellow 1.0"), {"set", "{ROM}", "slot:9", "--offered", "MR.MIME"}, 0,
-     "Route 5\t$71C7A\t-\tCubone\tMachoke\tPROLO\n"
-     "Route 5\t$71C7A\t+\tCubone\tMr. Mime\tPROLO\n",
+     "Route 5\t$71C7A\t-\tCubone\tMachoke\tPROLO\t2\n"
+     "Route 5\t$71C7A\t+\tCubone\tMr. Mime\tPROLO\t2\n",
      "", {}, "rom.gb", image("de yellow 1.0", {{0x71C7B, 0x2A}})},
     {"set, Spanish", image("es blue 1.0"), {"set", "{ROM}", "Route 11", "--nickname", "Ñoño"}, 0,
-     "Route 11\t$71B6B\t-\tNidorino\tNidorina\tBOB\n"
-     "Route 11\t$71B6B\t+\tNidorino\tNidorina\tÑoño\n",
+     "Route 11\t$71B6B\t-\tNidorino\tNidorina\tBOB\t0\n"
+     "Route 11\t$71B6B\t+\tNidorino\tNidorina\tÑoño\t0\n",
      "", {}, "rom.gb", image("es blue 1.0", named(0x71B6B, {0xCA, 0xAE, 0xD2, 0xAE}))},
     {"set, Italian, the species already there writes nothing", image("it red 1.0"),
      {"set", "{ROM}", "vermillion city", "--given", "pidgey", "--offered", "Farfetch'd"}, 0,
-     "Vermillion City\t$71BF3\t-\tSpearow\tFarfetch'd\tDUCCIO\n"
-     "Vermillion City\t$71BF3\t+\tPidgey\tFarfetch'd\tDUCCIO\n",
+     "Vermillion City\t$71BF3\t-\tSpearow\tFarfetch'd\tDUCCIO\t2\n"
+     "Vermillion City\t$71BF3\t+\tPidgey\tFarfetch'd\tDUCCIO\t2\n",
      "", {}, "rom.gb", image("it red 1.0", {{0x71BF3, 0x24}})},
     {"set, Japanese Yellow, a name cut to the four kana the game shows", image("jp yellow 1.0"),
      {"set", "{ROM}", "route 2", "--nickname", "ピカチュウ"}, 0,
-     "Route 2\t$71B7F\t-\tClefairy\tMr. Mime\tマイム\n"
-     "Route 2\t$71B7F\t+\tClefairy\tMr. Mime\tピカチュ\n",
+     "Route 2\t$71B7F\t-\tClefairy\tMr. Mime\tマイム\t0\n"
+     "Route 2\t$71B7F\t+\tClefairy\tMr. Mime\tピカチュ\t0\n",
      "", {}, "rom.gb", image("jp yellow 1.0", named(0x71B7F, {0x41, 0x85, 0x90, 0xAE}, 5))},
     {"set, an English name cut to ten characters", image("en blue 1.0"),
      {"set", "{ROM}", "route 5", "--nickname", "ABCDEFGHIJKL"}, 0,
-     "Route 5\t$71BF9\t-\tNidoran (m)\tNidoran (f)\tSPOT\n"
-     "Route 5\t$71BF9\t+\tNidoran (m)\tNidoran (f)\tABCDEFGHIJ\n",
+     "Route 5\t$71BF9\t-\tNidoran (m)\tNidoran (f)\tSPOT\t2\n"
+     "Route 5\t$71BF9\t+\tNidoran (m)\tNidoran (f)\tABCDEFGHIJ\t2\n",
      "", {}, "rom.gb",
      image("en blue 1.0", named(0x71BF9, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89}))},
 
     // Where the result goes, each way once; patches checked by the tests'
     // own appliers.
     {"set --output", image("en red 1.0"), {"set", "{ROM}", "route 18", "--given", "mew", "--output", "{DIR}/out.gb"}, 0,
-     "Route 18\t$71BC1\t-\tSlowbro\tLickitung\tMARC\n"
-     "Route 18\t$71BC1\t+\tMew\tLickitung\tMARC\n",
+     "Route 18\t$71BC1\t-\tSlowbro\tLickitung\tMARC\t0\n"
+     "Route 18\t$71BC1\t+\tMew\tLickitung\tMARC\t0\n",
      "", {}, "rom.gb", {}, {{"out.gb", Written::Copy, image("en red 1.0", {{0x71BC1, 0x15}})}}},
     {"set --patch, IPS by its extension", image("jp blue 1.0"),
      {"set", "{ROM}", "route 2", "--nickname", "ピカ", "--patch", "{DIR}/hack.ips"}, 0,
-     "Route 2\t$7203A\t-\tJigglypuff\tMr. Mime\tまさる\n"
-     "Route 2\t$7203A\t+\tJigglypuff\tMr. Mime\tピカ\n",
+     "Route 2\t$7203A\t-\tJigglypuff\tMr. Mime\tまさる\t0\n"
+     "Route 2\t$7203A\t+\tJigglypuff\tMr. Mime\tピカ\t0\n",
      "", {}, "rom.gb", {}, {{"hack.ips", Written::Ips, image("jp blue 1.0", named(0x7203A, {0x41, 0x85}, 4))}}},
     {"set --patch, BPS by --format", image("fr yellow 1.0"),
      {"set", "{ROM}", "route 2", "--given", "mewtwo", "--patch", "{DIR}/hack.patch", "--format", "bps"}, 0,
-     "Route 2\t$71BFC\t-\tClefairy\tMr. Mime\tTAPACENBAL\n"
-     "Route 2\t$71BFC\t+\tMewtwo\tMr. Mime\tTAPACENBAL\n",
+     "Route 2\t$71BFC\t-\tClefairy\tMr. Mime\tTAPACENBAL\t0\n"
+     "Route 2\t$71BFC\t+\tMewtwo\tMr. Mime\tTAPACENBAL\t0\n",
      "", {}, "rom.gb", {}, {{"hack.patch", Written::Bps, image("fr yellow 1.0", {{0x71BFC, 0x83}})}}},
+    {"set --dialog writes the one byte", image("en red 1.0"), {"set", "{ROM}", "route 2", "--dialog", "2"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\tMARCEL\t2\n",
+     "", {}, "rom.gb", image("en red 1.0", {{0x71B89 + 2, 0x02}})},
+    {"set --dialog, the set the trade holds writes nothing", image("en red 1.0", {{0x71B89 + 2, 0x07}}),
+     {"set", "{ROM}", "route 2", "--dialog", "0", "--given", "abra"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t7\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\tMARCEL\t0\n",
+     "", {}, "rom.gb", image("en red 1.0", {{0x71B89 + 2, 0x00}})},
+    {"set --dialog 3 is a usage error", image("en red 1.0"), {"set", "{ROM}", "route 2", "--dialog", "3"}, 2, "",
+     "kelvane-trades: --dialog: Value 3 not in range 0 to 2\n" + kHint},
+    {"apply, a dialog set", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 0,
+     "Cerulean City\t$71BCF\t-\tPoliwhirl\tJynx\tLOLA\t1\n"
+     "Cerulean City\t$71BCF\t+\tPoliwhirl\tJynx\tLOLA\t0\n",
+     "", {}, "rom.gb", image("en red 1.0", {{0x71BCF + 2, 0x00}}), {},
+     text(R"({"trades": [{"location": "Cerulean City", "dialog": 0}, {"slot": 1, "dialog": 0}]})")},
+    {"apply, a stored dialog byte kept, another refused", image("en red 1.0", {{0x71BCF + 2, 0x09}}),
+     {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: trades[1].dialog: dialog 9 is no set of the trader's words (0, 1 or "
+     "2); the trade holds 0.\n", {}, "rom.gb", {}, {},
+     text(R"({"trades": [{"slot": 6, "dialog": 9}, {"slot": 1, "dialog": 9}]})")},
     {"set --dry-run", image("en red 1.0"), {"set", "{ROM}", "route 2", "--given", "jynx", "--dry-run"}, 0,
-     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-     "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\n",
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\t0\n",
      ""},
     // An empty value after "=" is the value: the next argument stays an
     // option of its own.
     {"set --dry-run after an empty --nickname=", image("en red 1.0"),
      {"set", "{ROM}", "route 2", "--nickname=", "--dry-run"}, 0,
-     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-     "Route 2\t$71B89\t+\tAbra\tMr. Mime\t\n",
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\t\t0\n",
      ""},
     {"set, an empty --given= before --dry-run", image("en red 1.0"),
      {"set", "{ROM}", "route 2", "--given=", "--dry-run"}, 1, "",
@@ -403,8 +434,8 @@ const Case kCases[] = {
      "kelvane-trades: Cannot edit file {ROM}: 'slot:' is no slot: slot: takes the number of a record of the trade "
      "table, 0 to 9.\n"},
     {"set, slot:01 is slot 1", image("en red 1.0"), {"set", "{ROM}", "slot:01", "--given", "jynx", "--dry-run"}, 0,
-     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-     "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\n",
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\t0\n",
      ""},
     {"set, control characters and a stray byte in a species name", image("en red 1.0"),
      {"set", "{ROM}", "route 2", "--given", "\x1b[2J\x07\xc2\x9b\xff"}, 1, "",
@@ -414,7 +445,8 @@ const Case kCases[] = {
      "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write '\\x1b' in a nickname.\n"},
     {"apply, a control character in a key", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
      "kelvane-trades: Cannot read file {EDITS}: trades[0]: a trade has no key \"\\x1b[2J\\u0085\" (it takes "
-     "location, slot, offset, given, given_code, offered, offered_code, nickname).\n",
+     "location, slot, offset, given, given_code, offered, offered_code, nickname, dialog, given_game_name, "
+     "offered_game_name, dialog_texts).\n",
      {}, "rom.gb", {}, {}, text(R"({"trades": [{"slot": 1, "\u001b[2J\u0085": 1}]})")},
     {"apply, a control character in a location", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
      "kelvane-trades: Cannot read file {EDITS}: trades[0].location: no trade location of Pokémon Red is named "
@@ -429,17 +461,17 @@ const Case kCases[] = {
     {"apply, a list applied unchanged writes nothing", image("en yellow 1.0", {{0x71C2B, 0x1F}}),
      {"apply", "{ROM}", "{EDITS}"}, 0, "", "", {}, "rom.gb", {}, {}, edited({})},
     {"apply, an edited list makes exactly its edits", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 0,
-     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-     "Route 2\t$71B89\t+\tAbra\tMr. Mime\tMARIE\n"
-     "Cerulean City\t$71BCF\t-\tPoliwhirl\tJynx\tLOLA\n"
-     "Cerulean City\t$71BCF\t+\tPoliwhirl\tPikachu\tLOLA\n",
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\tMARIE\t0\n"
+     "Cerulean City\t$71BCF\t-\tPoliwhirl\tJynx\tLOLA\t1\n"
+     "Cerulean City\t$71BCF\t+\tPoliwhirl\tPikachu\tLOLA\t1\n",
      "", {}, "rom.gb",
      image("en red 1.0", Changes{{0x71BD0, 0x54}} + named(0x71B89, {0x8C, 0x80, 0x91, 0x88, 0x84})), {},
      edited({{"\"MARCEL\"", "\"MARIE\""}, {"\"Jynx\"", "\"Pikachu\""}})},
     {"apply from the standard input, to another file", image("de red 1.0"),
      {"apply", "{ROM}", "-", "--output", "{DIR}/out.gb"}, 0,
-     "Vermillion City\t$71B8D\t-\tSpearow\tFarfetch'd\tPATTE\n"
-     "Vermillion City\t$71B8D\t+\tSpearow\tFarfetch'd\tDüx\n",
+     "Vermillion City\t$71B8D\t-\tSpearow\tFarfetch'd\tPATTE\t2\n"
+     "Vermillion City\t$71B8D\t+\tSpearow\tFarfetch'd\tDüx\t2\n",
      "", {}, "rom.gb", {}, {{"out.gb", Written::Copy, image("de red 1.0", named(0x71B8D, {0x83, 0xC5, 0xB7}))}},
      text(R"({"trades": [{"location": "vermillion city", "nickname": "D\u00fcx"}]})"), true},
     {"apply, JSON that is not", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
@@ -465,6 +497,10 @@ const Case kCases[] = {
      "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write '😀' in a nickname.\n", {}, "rom.gb",
      {}, {}, text(R"({"trades": [{"location": "Route 2", "nickname": "A\ud83d\ude00"}]})")},
 
+    {"species --pictures, a file where the folder goes", image("en red 1.0"),
+     {"species", "{ROM}", "--pictures", "{ROM}"}, 1, "", "kelvane-trades: Cannot write file {ROM}: It is not a folder.\n"},
+    {"species --pictures without its folder", image("en red 1.0"), {"species", "{ROM}", "--pictures"}, 2, "",
+     "kelvane-trades: --pictures: 1 required DIR missing\n" + kHint},
     {"--version", image("en red 1.0"), {"--version"}, 0, "kelvane-trades " KELVANE_VERSION "\n", ""},
 
     // Refused files: one line naming the file and the reason.
@@ -507,7 +543,7 @@ const Case kCases[] = {
     {"diff of one file", image("en red 1.0"), {"diff", "{ROM}"}, 2, "",
      "kelvane-trades: MODIFIED is required\n" + kHint},
     {"set without a change", image("en red 1.0"), {"set", "{ROM}", "route 2"}, 2, "",
-     "kelvane-trades: set changes nothing without --given, --offered or --nickname\n" + kHint},
+     "kelvane-trades: set changes nothing without --given, --offered, --nickname or --dialog\n" + kHint},
     {"set with an option of list", image("en red 1.0"), {"set", "{ROM}", "route 2", "--json", "--given", "abra"}, 2,
      "", "kelvane-trades: set takes no --json\n" + kHint},
     {"set with an option of the program", image("en red 1.0"), {"set", "{ROM}", "route 2", "--version"}, 2, "",
@@ -531,6 +567,23 @@ const Case kCases[] = {
     {"an unknown patch format", image("en red 1.0"), {"apply", "{ROM}", "-", "--patch", "p.ips", "--format", "ups"}, 2,
      "", "kelvane-trades: unknown patch format 'ups' (ips or bps)\n" + kHint},
 };
+
+// The keys of list --json that read the game's own tables. On the images of
+// the table, which hold no such tables, they read whatever bytes lie there,
+// so a case that states none of them leaves them out of the comparison; the
+// game images below state them.
+const std::string kGameViewKeys[] = {"given_game_name", "offered_game_name", "dialog_texts"};
+
+nlohmann::ordered_json withoutUnstatedGameView(nlohmann::ordered_json printed, const nlohmann::ordered_json& expected)
+{
+    if (!printed.contains("trades") || !expected.contains("trades") || !printed["trades"].is_array()) return printed;
+    for (std::size_t i = 0; i < printed["trades"].size() && i < expected["trades"].size(); ++i) {
+        for (const std::string& key : kGameViewKeys) {
+            if (!expected["trades"][i].contains(key)) printed["trades"][i].erase(key);
+        }
+    }
+    return printed;
+}
 
 TEST(KelvaneTrades, commandLines)
 {
@@ -568,7 +621,9 @@ TEST(KelvaneTrades, commandLines)
         if (c.status == 0 && std::find(c.arguments.begin(), c.arguments.end(), "--json") != c.arguments.end()) {
             EXPECT_TRUE(ending.out.ends_with("}\n")) << ending.out;
             ASSERT_TRUE(nlohmann::ordered_json::accept(ending.out)) << ending.out;
-            EXPECT_EQ(nlohmann::ordered_json::parse(ending.out), nlohmann::ordered_json::parse(fill(c.out)));
+            EXPECT_EQ(withoutUnstatedGameView(nlohmann::ordered_json::parse(ending.out),
+                                              nlohmann::ordered_json::parse(fill(c.out))),
+                      nlohmann::ordered_json::parse(fill(c.out)));
         } else {
             EXPECT_EQ(ending.out, fill(c.out));
         }
@@ -671,8 +726,8 @@ TEST(KelvaneTrades, aRefusedRunWritesNothing)
     Bytes result = original;
     result.at(0x71B89) = 0x48; // Jynx
     const Bytes oldPatch(300, 0x11), largeOldPatch(4096, 0x22);
-    const std::string changes = "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\n"
-                                "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\n";
+    const std::string changes = "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+                                "Route 2\t$71B89\t+\tJynx\tMr. Mime\tMARCEL\t0\n";
     const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                           std::filesystem::perms::others_read;
     struct Case {
@@ -798,6 +853,137 @@ TEST(KelvaneTrades, helpNamesWhatEachCommandTakes)
         for (const std::string& named : help.named) EXPECT_NE(ending.out.find(named), std::string::npos) << named;
         for (const std::string& other : help.notNamed) EXPECT_EQ(ending.out.find(other), std::string::npos) << other;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A game image, whose tables the tool reads as the game does: Route 2 gives
+// the species its texts name (a Bulbasaur for a Mew) with dialog set 1;
+// Route 11 holds a dialog byte the game has no words for.
+TEST(KelvaneTrades, listShowsTheGamesOwnView)
+{
+    const facts::GameImage built = facts::makeGameImage(facts::find("en red 1.0"));
+    Bytes bytes = built.bytes;
+    const std::size_t route2 = 0x71B89, route11 = 0x71B7B;
+    bytes.at(route2) = facts::kGivenInTexts;
+    bytes.at(route2 + 1) = facts::kReceivedInTexts;
+    bytes.at(route2 + 2) = 1;
+    bytes.at(route11 + 2) = 7;
+    const testimages::TempFolder folder;
+    testimages::writeFile(folder / "rom.gb", bytes);
+
+    const Ending lines = runProgram({"list", "rom.gb"}, folder.path());
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    EXPECT_NE(lines.out.find("Route 2\t$71B89\tBulbasaur\tMew\tMARCEL\t1\n"), std::string::npos) << lines.out;
+    EXPECT_NE(lines.out.find("Route 11\t$71B7B\tNidorino\tNidorina\tTERRY\t7\n"), std::string::npos) << lines.out;
+
+    const Ending ending = runProgram({"list", "--json", "rom.gb"}, folder.path());
+    ASSERT_EQ(ending.status, 0) << ending.err;
+    const auto listed = nlohmann::ordered_json::parse(ending.out);
+    std::map<std::string, nlohmann::ordered_json> trades;
+    for (const auto& trade : listed["trades"]) trades[trade["location"].get<std::string>()] = trade;
+
+    const auto& route2Listed = trades.at("Route 2");
+    EXPECT_EQ(route2Listed["dialog"], 1);
+    EXPECT_EQ(route2Listed["given_game_name"], built.names.at(facts::kGivenInTexts));
+    EXPECT_EQ(route2Listed["offered_game_name"], built.names.at(facts::kReceivedInTexts));
+    EXPECT_EQ(route2Listed["dialog_texts"], nlohmann::ordered_json(built.texts[1]));
+
+    const auto& route11Listed = trades.at("Route 11");
+    EXPECT_EQ(route11Listed["dialog"], 7);
+    EXPECT_EQ(route11Listed["given_game_name"], built.names.at(0xA7)); // Nidorino
+    EXPECT_EQ(route11Listed["dialog_texts"], nlohmann::ordered_json::parse("[null, null, null, null, null]"));
+}
+
+} // namespace
+
+namespace {
+
+// The decoded PNG at `file` as shades 0 ... 3 (by its grey), its size, or
+// nothing when libpng cannot read it as one of the four greys.
+struct ReadPng {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> shades;
+};
+std::optional<ReadPng> readPng(const std::filesystem::path& file)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<std::uint8_t> greys(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, greys.data(), 0, nullptr)) return std::nullopt;
+    ReadPng read{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+    for (const std::uint8_t grey : greys) {
+        const std::uint8_t greysOfShades[] = {0xFF, 0xAA, 0x55, 0x00};
+        const auto shade = std::find(std::begin(greysOfShades), std::end(greysOfShades), grey);
+        if (shade == std::end(greysOfShades)) return std::nullopt;
+        read.shades.push_back(static_cast<std::uint8_t>(shade - std::begin(greysOfShades)));
+    }
+    return read;
+}
+
+// Every species of the lists with what the core reads of it from a game
+// image, and each front picture written as a PNG that decodes to the
+// core's picture pixel for pixel.
+TEST(KelvaneTrades, speciesAsTheRomHoldsThem)
+{
+    const facts::GameImage built = facts::makeGameImage(facts::find("en blue 1.0"));
+    const rom::RomImage image(built.bytes);
+    const rom::Release& release = *rom::identifyRelease(image);
+    const rom::GameTables tables = rom::findGameTables(image, release);
+    const testimages::TempFolder folder;
+    testimages::writeFile(folder / "rom.gb", built.bytes);
+
+    const Ending ending = runProgram({"species", "rom.gb", "--json", "--pictures", "pics/front"}, folder.path());
+    ASSERT_EQ(ending.status, 0) << ending.err;
+    const auto listed = nlohmann::ordered_json::parse(ending.out);
+    EXPECT_EQ(listed["release"]["name"], "Pokémon Blue");
+    const auto& species = listed["species"];
+    ASSERT_EQ(species.size(), std::size_t{151});
+    std::set<std::string> files;
+    for (int row = 1; row <= 151; ++row) {
+        const auto& item = species[std::size_t(row - 1)];
+        const std::uint8_t code = rom::speciesIndexToCode(row);
+        SCOPED_TRACE(item.dump());
+        EXPECT_EQ(item["code"], code);
+        EXPECT_EQ(item["dex"], row);
+        EXPECT_EQ(item["name"], rom::speciesTable()[std::size_t(row)].name);
+        EXPECT_EQ(item["game_name"], built.names.at(code));
+        const auto picture = rom::frontPicture(image, tables, code);
+        ASSERT_TRUE(picture.has_value());
+        EXPECT_EQ(item["picture"]["width"], picture->width());
+        EXPECT_EQ(item["picture"]["height"], picture->height());
+        const std::string file = item["picture"]["file"];
+        files.insert(file);
+        const auto read = readPng(folder / "pics/front" / file);
+        ASSERT_TRUE(read.has_value()) << file;
+        EXPECT_EQ(read->width, picture->width());
+        EXPECT_EQ(read->height, picture->height());
+        EXPECT_EQ(read->shades, picture->shades) << file;
+    }
+    EXPECT_EQ(species[0]["picture"]["file"], "001-bulbasaur.png");
+    EXPECT_EQ(species[28]["picture"]["file"], "029-nidoran--f-.png");
+    // One file per species, and nothing else in the folder.
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "pics/front")) {
+        found.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(found, files);
+    EXPECT_EQ(files.size(), std::size_t{151});
+
+    // The lines: the release, then one per species; no file named without
+    // --pictures.
+    const Ending lines = runProgram({"species", "rom.gb"}, folder.path());
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    const std::string bulbasaur = built.names.at(0x99);
+    const auto first = rom::frontPicture(image, tables, 0x99);
+    EXPECT_TRUE(lines.out.starts_with("Pokémon Blue\n153\t1\tBulbasaur\t" + bulbasaur + "\t" +
+                                      std::to_string(first->width()) + "x" + std::to_string(first->height()) + "\n"))
+        << lines.out;
+    EXPECT_EQ(std::count(lines.out.begin(), lines.out.end(), '\n'), 152);
 }
 
 } // namespace

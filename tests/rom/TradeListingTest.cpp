@@ -84,7 +84,7 @@ TEST(TradeListing, comparesTheBytesATradeSaveWrites)
         {"offered species", flip({0x71B8A}), {"Route 2"}, false},
         {"last name byte written", flip({0x71B89 + 12}), {"Route 2"}, false},
         {"two trades, in list order", flip({0x71B7B, 0x71B89 + 3}), {"Route 2", "Route 11"}, false},
-        {"dialog byte", flip({0x71B89 + 2}), {}, true},
+        {"dialog byte", flip({0x71B89 + 2}), {"Route 2"}, false},
         {"byte after the name", flip({0x71B89 + 13}), {}, true},
         {"the unlisted slot", flip({0x71B97}), {}, true},
         {"the header", flip({0x14E}), {}, true},
