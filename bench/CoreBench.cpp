@@ -4,11 +4,15 @@
 // or saving a trade against a raw copy of the record's bytes.
 #include "bench/HeapCounter.h"
 #include "bench/RatioReport.h"
+#include "core/FrontPicture.h"
+#include "core/GameTables.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
 #include "core/TradeEdit.h"
 #include "core/TradeRecords.h"
+#include "core/TradeTexts.h"
 #include "files/RomImageFile.h"
+#include "tests/support/GameImages.h"
 #include "tests/support/ReleaseFacts.h"
 
 #include <benchmark/benchmark.h>
@@ -187,6 +191,34 @@ void timeAfter(benchmark::State& state, Measured measured, Before before)
 // What the core does when a face shows a location: select the row, then the
 // trade as shown (both species' rows, the name as the box shows it). The
 // rows are taken in turn so that every record is shown.
+// Every species' front picture of an image holding the game's tables,
+// decoded as the Game Preview and `kelvane-trades species` decode them.
+void decodeFrontPictures(benchmark::State& state, const rom::RomImage& image, const rom::Release* release)
+{
+    const rom::GameTables tables = rom::findGameTables(image, *release);
+    for (auto _ : state) {
+        for (int code = 1; code < 256; ++code) {
+            const auto picture = rom::frontPicture(image, tables, std::uint8_t(code));
+            benchmark::DoNotOptimize(picture.has_value());
+        }
+    }
+}
+
+// The five texts of the first trade's dialog set, read and turned into text.
+void readTradeTexts(benchmark::State& state, const rom::RomImage& image, const rom::Release* release)
+{
+    const rom::GameTables tables = rom::findGameTables(image, *release);
+    const rom::Offset record = rom::recordOffset(*release, rom::tradeLocations(release->game).front());
+    const rom::TradeSpecies species = rom::readTradeSpecies(image, record);
+    for (auto _ : state) {
+        for (int kind = 0; kind < rom::kTradeTextKinds; ++kind) {
+            const auto text = rom::readTradeText(image, tables, 0, rom::TradeTextKind(kind), species.given.value_or(0),
+                                                 species.offered.value_or(0));
+            if (text) benchmark::DoNotOptimize(rom::textOf(*release, *text).data());
+        }
+    }
+}
+
 void showTrade(benchmark::State& state, const rom::RomImage& image, const rom::Release* release)
 {
     const auto rows = static_cast<int>(rom::tradeLocations(release->game).size());
@@ -324,6 +356,9 @@ int main(int argc, char** argv)
         asTrade(benchmark::RegisterBenchmark("save_trade", saveTrade, trades, english, "  Mr Mime"));
         asTrade(benchmark::RegisterBenchmark("save_trade_french", saveTrade, frenchTrades, french, "  J\u00fcrgen"));
         asTrade(benchmark::RegisterBenchmark("copy_record_in", copyRecordIn, std::cref(trades), english));
+        const rom::RomImage gameImage(facts::makeGameImage(facts::find("en red 1.0")).bytes);
+        asTrade(benchmark::RegisterBenchmark("front_pictures", decodeFrontPictures, std::cref(gameImage), english));
+        asTrade(benchmark::RegisterBenchmark("trade_texts", readTradeTexts, std::cref(gameImage), english));
 
         return bench::runAndPrintRatios({
             {"load_1MiB", "load/1MiB", "plain_read/1MiB"},
@@ -342,6 +377,8 @@ int main(int argc, char** argv)
             {"show_french_vs_english", "show_trade_french", "show_trade"},
             {"save_trade_vs_record_copy", "save_trade", "copy_record_in"},
             {"save_french_vs_english", "save_trade_french", "save_trade"},
+            {"front_pictures_vs_show_trade", "front_pictures", "show_trade"},
+            {"trade_texts_vs_show_trade", "trade_texts", "show_trade"},
         });
     } catch (const std::exception& error) {
         std::cerr << "benchmark failed: " << error.what() << '\n';
