@@ -304,28 +304,35 @@ void checkEveryCharacterReadsBack()
 
 } // namespace
 
-// The game's view of the image, read whatever it holds: every species' name
-// and front picture, and the words of every dialog set at every location.
-// Each read stays inside the image (the sanitizers watch) and ends within
-// its own bound of work; a picture that decodes is exactly its size.
+// The game's view of the image, read whatever it holds, as the Game Preview
+// reads it: at every location the names and front pictures of the two
+// species the record names (bytes the input chose) and the words of every
+// dialog set. Each read stays inside the image (the sanitizers watch) and
+// ends within its own bound of work; a picture that decodes is exactly its
+// size. Only the species the records name are decoded, so that an input
+// costs a few pictures rather than all 256 codes.
+void checkPicture(const rom::GameRead<rom::Picture>& picture)
+{
+    if (!picture) return;
+    check(picture->widthTiles >= 1 && picture->widthTiles <= 7 && picture->heightTiles >= 1 &&
+              picture->heightTiles <= 7,
+          "a decoded picture is 1 to 7 tiles each way");
+    check(picture->shades.size() == std::size_t(picture->width()) * std::size_t(picture->height()) &&
+              picture->width() == picture->widthTiles * 8 && picture->height() == picture->heightTiles * 8,
+          "a decoded picture is exactly w*8 by h*8 pixels");
+    check(std::ranges::all_of(picture->shades, [](std::uint8_t shade) { return shade <= 3; }),
+          "a picture's pixels are one of four shades");
+}
+
 void readTheGameView(const rom::RomImage& image, const rom::Release& release)
 {
     const rom::GameTables tables = rom::findGameTables(image, release);
-    for (int code = 0; code < 256; ++code) {
-        (void)rom::speciesName(image, tables, std::uint8_t(code));
-        const auto picture = rom::frontPicture(image, tables, std::uint8_t(code));
-        if (!picture) continue;
-        check(picture->widthTiles >= 1 && picture->widthTiles <= 7 && picture->heightTiles >= 1 &&
-                  picture->heightTiles <= 7,
-              "a decoded picture is 1 to 7 tiles each way");
-        check(picture->shades.size() == std::size_t(picture->width()) * std::size_t(picture->height()) &&
-                  picture->width() == picture->widthTiles * 8 && picture->height() == picture->heightTiles * 8,
-              "a decoded picture is exactly w*8 by h*8 pixels");
-        check(std::ranges::all_of(picture->shades, [](std::uint8_t shade) { return shade <= 3; }),
-              "a picture's pixels are one of four shades");
-    }
     visitEveryLocation(release, [&](rom::Offset record) {
         const rom::TradeSpecies species = rom::readTradeSpecies(image, record);
+        for (const std::uint8_t code : {species.given.value_or(0), species.offered.value_or(0)}) {
+            (void)rom::speciesName(image, tables, code);
+            checkPicture(rom::frontPicture(image, tables, code));
+        }
         for (std::uint8_t set = 0; set < rom::kDialogSets; ++set) {
             for (int kind = 0; kind < rom::kTradeTextKinds; ++kind) {
                 const auto text = rom::readTradeText(image, tables, set, rom::TradeTextKind(kind),
