@@ -358,6 +358,20 @@ const Case kCases[] = {
      "Route 2\t$71BFC\t-\tClefairy\tMr. Mime\tTAPACENBAL\t0\n"
      "Route 2\t$71BFC\t+\tMewtwo\tMr. Mime\tTAPACENBAL\t0\n",
      "", {}, "rom.gb", {}, {{"hack.patch", Written::Bps, image("fr yellow 1.0", {{0x71BFC, 0x83}})}}},
+    // A run that changes no trade leaves the ROM unwritten, but an --output
+    // or --patch named is still written: the copy of the ROM, or a patch
+    // that changes nothing (IPS: no record; BPS: of two identical files).
+    {"set --output, a change to what the trade holds: the copy written all the same", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", "abra", "--output", "{DIR}/out.gb"}, 0, "", "", {}, "rom.gb", {},
+     {{"out.gb", Written::Copy, image("en red 1.0")}}},
+    {"set --patch IPS, a change to what the trade holds: a patch of no record", image("jp blue 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "まさる", "--patch", "{DIR}/same.ips"}, 0, "", "", {}, "rom.gb", {},
+     {{"same.ips", Written::Ips, image("jp blue 1.0")},
+      {"same.ips", Written::Copy, [] { return Bytes{'P', 'A', 'T', 'C', 'H', 'E', 'O', 'F'}; }}}},
+    {"apply, a list unchanged, to --output and a BPS --patch: both written", image("de yellow 1.0"),
+     {"apply", "{ROM}", "{EDITS}", "--output", "{DIR}/out.gb", "--patch", "{DIR}/same.bps"}, 0, "", "", {}, "rom.gb",
+     {}, {{"out.gb", Written::Copy, image("de yellow 1.0")}, {"same.bps", Written::Bps, image("de yellow 1.0")}},
+     edited({})},
     {"set --dialog writes the one byte", image("en red 1.0"), {"set", "{ROM}", "route 2", "--dialog", "2"}, 0,
      "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
      "Route 2\t$71B89\t+\tAbra\tMr. Mime\tMARCEL\t2\n",
@@ -637,12 +651,16 @@ TEST(KelvaneTrades, commandLines)
             EXPECT_EQ(is.st_ino, was.st_ino) << "the ROM was written";
         }
         for (const Written& file : c.written) {
+            names.insert(file.name);
+            if (!std::filesystem::is_regular_file(folder / file.name)) {
+                ADD_FAILURE() << file.name << " was not written";
+                continue;
+            }
             const Bytes bytes = testimages::readFile(folder / file.name);
             const Bytes made = file.kind == Written::Ips   ? appliers::applyIps(before, bytes)
                                : file.kind == Written::Bps ? appliers::applyBps(before, bytes)
                                                            : bytes;
             EXPECT_EQ(made, file.bytes()) << file.name;
-            names.insert(file.name);
         }
         // Nothing else written: no stray or temporary file.
         std::set<std::string> found;
