@@ -80,12 +80,21 @@ void addSpecies(Json& object, const std::string& key, std::optional<std::uint8_t
     if (code) object[key + "_code"] = *code;
 }
 
+// A trade as a line of list, or of diff with its mark ("-", "+").
 std::string tradeLine(const rom::ShownTrade& trade, std::string_view mark = {})
 {
-    std::string line = std::string(trade.location.name) + '\t' + rom::offsetText(trade.offset) + '\t';
-    if (!mark.empty()) line += std::string(mark) + '\t';
-    return line + speciesText(trade.species.given) + '\t' + speciesText(trade.species.offered) + '\t' +
-           trade.nickname + '\t' + std::to_string(trade.dialog) + '\n';
+    std::vector<std::string> fields = {std::string(trade.location.name), rom::offsetText(trade.offset)};
+    if (!mark.empty()) fields.emplace_back(mark);
+    fields.insert(fields.end(), {speciesText(trade.species.given), speciesText(trade.species.offered), trade.nickname,
+                                 std::to_string(trade.dialog)});
+    return recordLine(fields);
+}
+
+// The first line of list, diff and species: the release's name.
+std::string releaseLine(const rom::Release& release)
+{
+    const std::string name = rom::releaseName(release);
+    return recordLine(std::span(&name, 1));
 }
 
 Json tradeValuesJson(const rom::ShownTrade& trade)
@@ -149,7 +158,7 @@ void list(const Arguments& arguments, std::ostream& out)
     const OpenedRom rom = openRom(arguments.rom);
     const auto trades = rom::showTrades(rom.image, *rom.release);
     if (!arguments.json) {
-        out << rom::releaseName(*rom.release) << '\n';
+        out << releaseLine(*rom.release);
         for (const auto& trade : trades) out << tradeLine(trade);
         return;
     }
@@ -198,7 +207,7 @@ void diff(const Arguments& arguments, std::ostream& out)
     const auto differences = rom::compareTrades(original.image, modified.image, release);
 
     if (!arguments.json) {
-        out << rom::releaseName(release) << '\n'
+        out << releaseLine(release)
             << differenceLines(original.image, modified.image, release, differences.trades)
             << "Other bytes: " << (differences.otherBytes ? "differ" : "same") << '\n';
         return;
@@ -351,7 +360,7 @@ void species(const Arguments& arguments, std::ostream& out)
     if (folder) makePictureFolder(*folder);
 
     Json listed = {{"release", releaseJson(*rom.release)}, {"species", Json::array()}};
-    std::string lines = rom::releaseName(*rom.release) + '\n';
+    std::string lines = releaseLine(*rom.release);
     const auto& table = rom::speciesTable();
     // Row 0 stands for no species; the rows after it are the Pokédex's order.
     for (int row = 1; row < rom::kSpeciesCount; ++row) {
@@ -360,23 +369,23 @@ void species(const Arguments& arguments, std::ostream& out)
         const auto picture = rom::frontPicture(rom.image, tables, species.code);
         Json item = {{"code", species.code}, {"dex", row}, {"name", species.name},
                      {"game_name", name ? Json(*name) : Json(nullptr)}};
-        std::string line = std::to_string(species.code) + '\t' + std::to_string(row) + '\t' +
-                           std::string(species.name) + '\t' + (name ? *name : "") + '\t';
+        std::vector<std::string> fields = {std::to_string(species.code), std::to_string(row),
+                                           std::string(species.name), name ? *name : "", ""};
         if (picture) {
             Json size = {{"width", picture->width()}, {"height", picture->height()}};
-            line += std::to_string(picture->width()) + 'x' + std::to_string(picture->height());
+            fields.back() = std::to_string(picture->width()) + 'x' + std::to_string(picture->height());
             if (folder) {
                 const std::string file = pictureFileName(row, species.name);
                 writePng(*folder / file, *picture);
                 size["file"] = file;
-                line += '\t' + file;
+                fields.push_back(file);
             }
             item["picture"] = std::move(size);
         } else {
             item["picture"] = nullptr;
         }
         listed["species"].push_back(std::move(item));
-        lines += line + '\n';
+        lines += recordLine(fields);
     }
     if (arguments.json) {
         printJson(listed, out);

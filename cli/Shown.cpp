@@ -1,5 +1,6 @@
 #include "cli/Shown.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace cli {
@@ -25,31 +26,38 @@ std::size_t utf8Length(std::string_view text)
     return length;
 }
 
-std::string shown(std::string_view text, std::size_t most)
+std::string escaped(std::string_view text)
 {
     std::string out;
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < text.size(); ++count) {
-        if (count == most) return out + "...";
+    for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
         const std::size_t length = utf8Length(text.substr(at));
-        char escape[8];
-        if (length == 0 || byte < 0x20 || byte == 0x7F) {
+        char escape[8] = "";
+        if (byte == '\r' || byte == '\n' || byte == '\t') {
+            out += byte == '\r' ? "\\r" : byte == '\n' ? "\\n" : "\\t";
+        } else if (length == 0 || byte < 0x20 || byte == 0x7F) {
             std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            out += escape;
-            ++at;
-            continue;
-        }
-        const auto second = length == 2 ? static_cast<unsigned char>(text[at + 1]) : 0;
-        if (byte == 0xC2 && second < 0xA0) { // U+0080 ... U+009F
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(second));
-            out += escape;
+        } else if (const auto second = length == 2 ? static_cast<unsigned char>(text[at + 1]) : 0;
+                   byte == 0xC2 && second < 0xA0) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(second)); // U+0080 ... U+009F
         } else {
             out.append(text.substr(at, length));
         }
-        at += length;
+        out += escape;
+        at += std::max<std::size_t>(length, 1);
     }
     return out;
+}
+
+std::string shown(std::string_view text, std::size_t most)
+{
+    std::size_t at = 0;
+    for (std::size_t count = 0; at < text.size(); ++count) {
+        if (count == most) return escaped(text.substr(0, at)) + "...";
+        // A byte that is not UTF-8 counts as a character of its own.
+        at += std::max<std::size_t>(utf8Length(text.substr(at)), 1);
+    }
+    return escaped(text);
 }
 
 std::string messageLine(std::string_view message)
@@ -59,6 +67,13 @@ std::string messageLine(std::string_view message)
         if (c == '\n') c = ' ';
     }
     return shown(line);
+}
+
+std::string recordLine(std::span<const std::string> fields)
+{
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) line += (i == 0 ? "" : "\t") + escaped(fields[i]);
+    return line + '\n';
 }
 
 } // namespace cli

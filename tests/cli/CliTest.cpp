@@ -358,6 +358,20 @@ const Case kCases[] = {
      "Route 2\t$71BFC\t-\tClefairy\tMr. Mime\tTAPACENBAL\t0\n"
      "Route 2\t$71BFC\t+\tMewtwo\tMr. Mime\tTAPACENBAL\t0\n",
      "", {}, "rom.gb", {}, {{"hack.patch", Written::Bps, image("fr yellow 1.0", {{0x71BFC, 0x83}})}}},
+    // A run that changes no trade leaves the ROM unwritten, but an --output
+    // or --patch named is still written: the copy of the ROM, or a patch
+    // that changes nothing (IPS: no record; BPS: of two identical files).
+    {"set --output, a change to what the trade holds: the copy written all the same", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", "abra", "--output", "{DIR}/out.gb"}, 0, "", "", {}, "rom.gb", {},
+     {{"out.gb", Written::Copy, image("en red 1.0")}}},
+    {"set --patch IPS, a change to what the trade holds: a patch of no record", image("jp blue 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "まさる", "--patch", "{DIR}/same.ips"}, 0, "", "", {}, "rom.gb", {},
+     {{"same.ips", Written::Ips, image("jp blue 1.0")},
+      {"same.ips", Written::Copy, [] { return Bytes{'P', 'A', 'T', 'C', 'H', 'E', 'O', 'F'}; }}}},
+    {"apply, a list unchanged, to --output and a BPS --patch: both written", image("de yellow 1.0"),
+     {"apply", "{ROM}", "{EDITS}", "--output", "{DIR}/out.gb", "--patch", "{DIR}/same.bps"}, 0, "", "", {}, "rom.gb",
+     {}, {{"out.gb", Written::Copy, image("de yellow 1.0")}, {"same.bps", Written::Bps, image("de yellow 1.0")}},
+     edited({})},
     {"set --dialog writes the one byte", image("en red 1.0"), {"set", "{ROM}", "route 2", "--dialog", "2"}, 0,
      "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
      "Route 2\t$71B89\t+\tAbra\tMr. Mime\tMARCEL\t2\n",
@@ -637,12 +651,16 @@ TEST(KelvaneTrades, commandLines)
             EXPECT_EQ(is.st_ino, was.st_ino) << "the ROM was written";
         }
         for (const Written& file : c.written) {
+            names.insert(file.name);
+            if (!std::filesystem::is_regular_file(folder / file.name)) {
+                ADD_FAILURE() << file.name << " was not written";
+                continue;
+            }
             const Bytes bytes = testimages::readFile(folder / file.name);
             const Bytes made = file.kind == Written::Ips   ? appliers::applyIps(before, bytes)
                                : file.kind == Written::Bps ? appliers::applyBps(before, bytes)
                                                            : bytes;
             EXPECT_EQ(made, file.bytes()) << file.name;
-            names.insert(file.name);
         }
         // Nothing else written: no stray or temporary file.
         std::set<std::string> found;
@@ -895,6 +913,84 @@ TEST(KelvaneTrades, listShowsTheGamesOwnView)
     EXPECT_EQ(route11Listed["dialog"], 7);
     EXPECT_EQ(route11Listed["given_game_name"], built.names.at(0xA7)); // Nidorino
     EXPECT_EQ(route11Listed["dialog_texts"], nlohmann::ordered_json::parse("[null, null, null, null, null]"));
+}
+
+// `text` cut at its line feeds; the text must end in one.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (start != text.size()) lines.push_back(text.substr(start) + " (no line feed at the end)");
+    return lines;
+}
+
+std::size_t fieldCount(const std::string& line) { return 1 + std::size_t(std::count(line.begin(), line.end(), '\t')); }
+
+// The English games print codes 0x4F, 0x51 and 0x55 as line breaks, and a
+// ROM may put them in a nickname or a species' name. Each record of the
+// text output stays one line of its fields all the same: the breaks are
+// written as escapes, the letters of other scripts as they are.
+TEST(KelvaneTrades, aNameFromTheRomStaysOnItsLine)
+{
+    const facts::GameImage built = facts::makeGameImage(facts::find("en red 1.0"));
+    const Bytes clean = built.bytes;
+    Bytes hostile = clean;
+    const auto put = [&](std::size_t at, const Bytes& codes) { std::copy(codes.begin(), codes.end(), hostile.begin() + at); };
+    // Nicknames (A–F at 0x80, é 0xBA, ♀ 0xF5), each ending in the terminator.
+    put(0x71B89 + 3, {0x80, 0x4F, 0x81, 0x50});       // Route 2: "A\r\nB"
+    put(0x71BCF + 3, {0x82, 0x51, 0x83, 0x50});       // Cerulean City: "C\r\n\r\nD"
+    put(0x71BF9 + 3, {0x84, 0x55, 0x85, 0x50});       // Route 5: "E\r\nF"
+    put(0x71BB3 + 3, {0xBA, 0xF5, 0x50});             // Vermillion City: "é♀"
+    // The ROM's names of the first four species of the Pokédex.
+    const auto name = [&](int row, const Bytes& codes) {
+        put(std::size_t(built.layout.monsterNames) + (rom::speciesIndexToCode(row) - 1u) * 10u, codes);
+    };
+    name(1, {0x80, 0x4F, 0x81, 0x50});
+    name(2, {0x82, 0x51, 0x83, 0x50});
+    name(3, {0x84, 0x55, 0x85, 0x50});
+    name(4, {0xBA, 0xF5, 0x50});
+    const testimages::TempFolder folder;
+    testimages::writeFile(folder / "rom.gb", hostile);
+    testimages::writeFile(folder / "clean.gb", clean);
+    std::ofstream(folder / "edits.json") << R"({"trades": [{"location": "Cerulean City", "dialog": 0}]})";
+
+    const std::vector<std::string> nicknames = {"\tA\\r\\nB\t", "\tC\\r\\n\\r\\nD\t", "\tE\\r\\nF\t", "\té♀\t"};
+    struct Run {
+        std::vector<std::string> arguments;
+        std::size_t before, records, fields, after; // lines: a header, the records, a last line
+        std::vector<std::string> shown;             // parts of lines, each on some line
+    };
+    const Run runs[] = {
+        {{"list", "rom.gb"}, 1, 9, 6, 0, nicknames},
+        {{"diff", "clean.gb", "rom.gb"}, 1, 8, 7, 1, nicknames},
+        {{"set", "rom.gb", "route 5", "--given", "mew", "--dry-run"}, 0, 2, 7, 0,
+         {"Route 5\t$71BF9\t-\tNidoran (m)\tNidoran (f)\tE\\r\\nF\t2",
+          "Route 5\t$71BF9\t+\tMew\tNidoran (f)\tE\\r\\nF\t2"}},
+        {{"apply", "rom.gb", "edits.json", "--dry-run"}, 0, 2, 7, 0,
+         {"Cerulean City\t$71BCF\t-\tPoliwhirl\tJynx\tC\\r\\n\\r\\nD\t1",
+          "Cerulean City\t$71BCF\t+\tPoliwhirl\tJynx\tC\\r\\n\\r\\nD\t0"}},
+        {{"species", "rom.gb"}, 1, 151, 5, 0,
+         {"\tBulbasaur\tA\\r\\nB\t", "\tIvysaur\tC\\r\\n\\r\\nD\t", "\tVenusaur\tE\\r\\nF\t", "\tCharmander\té♀\t"}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.arguments.front());
+        const Ending ending = runProgram(run.arguments, folder.path());
+        ASSERT_EQ(ending.status, 0) << ending.err;
+        EXPECT_EQ(ending.out.find('\r'), std::string::npos) << ending.out;
+        const auto lines = linesOf(ending.out);
+        EXPECT_EQ(lines.size(), run.before + run.records + run.after) << ending.out;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const bool record = i >= run.before && i < run.before + run.records;
+            EXPECT_EQ(fieldCount(lines[i]), record ? run.fields : 1) << lines[i];
+        }
+        for (const std::string& part : run.shown) {
+            EXPECT_NE(ending.out.find(part), std::string::npos) << part << " in\n" << ending.out;
+        }
+    }
 }
 
 } // namespace
