@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +107,41 @@ TEST(ChildProcess, TellsTheSignalThatEndedTheChild)
     EXPECT_FALSE(ending.timedOut);
     EXPECT_EQ(ending.signal, SIGTERM);
     EXPECT_EQ(ending.status(), 128 + SIGTERM);
+}
+
+// A traced child stops at the entry and the exit of each system call, each
+// counted by its number, with the call's arguments; the exit tells what the
+// call returned.
+TEST(ChildProcess, StopsATracedChildAtEachSystemCallWithItsArgumentsAndResult)
+{
+    constexpr int kNoDescriptor = 12345;
+    std::vector<std::tuple<long, bool, int, std::uint64_t, long>> stops;
+    const auto ending = testchild::runTracedChild(
+        [] {
+            ::close(kNoDescriptor);
+            ::close(kNoDescriptor);
+            return ::syscall(SYS_getppid) > 0 ? 0 : 1;
+        },
+        [&](const testchild::SystemCallStop& stop) {
+            if (stop.number == SYS_close || stop.number == SYS_getppid) {
+                stops.emplace_back(stop.number, stop.entering, stop.nth, stop.arguments[0], stop.result);
+            }
+        });
+    if (ending.exitCode == testchild::kCannotTrace) GTEST_SKIP() << ending.output;
+    ASSERT_FALSE(ending.timedOut);
+    EXPECT_EQ(ending.exitCode, 0);
+    const long parent = ::getpid();
+    // getppid's first argument register holds whatever it held: not compared.
+    for (auto& stop : stops) {
+        if (std::get<0>(stop) == SYS_getppid) std::get<3>(stop) = 0;
+    }
+    EXPECT_EQ(stops, (std::vector<std::tuple<long, bool, int, std::uint64_t, long>>{
+                         {SYS_close, true, 1, kNoDescriptor, 0},
+                         {SYS_close, false, 1, kNoDescriptor, -EBADF},
+                         {SYS_close, true, 2, kNoDescriptor, 0},
+                         {SYS_close, false, 2, kNoDescriptor, -EBADF},
+                         {SYS_getppid, true, 1, 0, 0},
+                         {SYS_getppid, false, 1, 0, parent}}));
 }
 
 } // namespace

@@ -1,19 +1,23 @@
 // A save keeps what the file is: its owner, group, permission bits and other
 // hard links, writing in place where a rename could not keep them. Each save
 // runs in kelvane_save_once; as root, as an unprivileged user through setpriv,
-// since root may do what the user could not.
+// since root may do what the user could not. Whether a file counts as
+// writable before any save (rom::whyNotWritable) is asked as that user too.
 #include "core/RomImage.h"
 #include "files/FileError.h"
 #include "files/RomImageFile.h"
+#include "files/WritableFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -169,6 +173,58 @@ TEST_P(KeepFileTest, TheSaveKeepsOwnerGroupBitsAndLinks)
 
 INSTANTIATE_TEST_SUITE_P(, KeepFileTest, testing::ValuesIn(kLayouts),
                          [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct GroupsBits {
+    const char* name;
+    mode_t mode;
+    std::string why; // what whyNotWritable says; empty when nothing
+};
+
+const GroupsBits kGroupsBits[] = {
+    {"writable_by_its_group", 0664, ""},
+    {"writable_by_others_only", 0646, std::string(rom::kReadOnlyReason)},
+};
+
+void PrintTo(const GroupsBits& bits, std::ostream* out) { *out << bits.name; }
+
+class AnotherOwnersFileInTheSaversGroup : public testing::TestWithParam<GroupsBits> {};
+
+} // namespace
+
+// A file of another owner whose group is one of the saver's supplementary
+// groups: the group's write bit decides whether the window and the tool
+// offer to save it, whatever the others' bit says. Asked in a child that is
+// the unprivileged saver, as a user would run Kelvane.
+TEST_P(AnotherOwnersFileInTheSaversGroup, IsWritableByItsGroupsBit)
+{
+    if (!runningAsRoot()) GTEST_SKIP() << "only root can make a file of another owner in one of the saver's groups";
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0755); // the saver must reach the file
+    const fs::path file = folder / "rom.gb";
+    writeFile(file, makeBytes('R', 1024));
+    setOwner(file, 0, kSharedGroup);
+    ::chmod(file.c_str(), GetParam().mode);
+
+    const auto ending = testchild::runChild([&] {
+        const gid_t groups[] = {kSharedGroup};
+        if (::setgroups(1, groups) != 0 || ::setgid(kSaversGroup) != 0 || ::setuid(kSaver) != 0) {
+            std::printf("cannot become the saver: %s", std::strerror(errno));
+            return 127;
+        }
+        const auto why = rom::whyNotWritable(file);
+        std::printf("%s", why ? why->c_str() : "");
+        return 0;
+    });
+    ASSERT_FALSE(ending.timedOut);
+    if (ending.exitCode == 127) GTEST_SKIP() << ending.output;
+    EXPECT_EQ(ending.exitCode, 0);
+    EXPECT_EQ(ending.output, GetParam().why);
+}
+
+INSTANTIATE_TEST_SUITE_P(, AnotherOwnersFileInTheSaversGroup, testing::ValuesIn(kGroupsBits),
+                         [](const testing::TestParamInfo<GroupsBits>& info) { return std::string(info.param.name); });
 
 // In place, the file keeps its size: one that another program cut or grew
 // since the open is refused, and left as that program left it.

@@ -1,7 +1,8 @@
 // Saves racing other saves: two of Kelvane's at once, and another program's
 // write or rename at an exact point of a save (the save runs in a child that
-// the test traces and stops at its system calls). A save writes its edit or
-// nothing, and never undoes what the other wrote.
+// the test traces and stops at its system calls; one save held inside its
+// lock while another starts). A save writes its edit or nothing, and never
+// undoes what the other wrote.
 #include "core/RomImage.h"
 #include "files/FileError.h"
 #include "files/FileLoad.h"
@@ -13,8 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -105,14 +111,142 @@ void waitForTheClockToPass(const fs::path& file)
     }
 }
 
+// Another program's write of one byte, the size kept and the modification
+// time set back to what it was: only the change time tells it.
+void rewriteWithItsModificationTimeSetBack(const fs::path& file)
+{
+    const timespec modified = statOf(file).st_mtim;
+    waitForTheClockToPass(file);
+    writeAsAnotherProgram(file, kOthersByte, 0x5A);
+    setModifiedTime(file, modified);
+}
+
+// ---- Saves in a traced child ----
+
+// A child's body: runs `save`; prints the refusal and ends with 1 when it
+// throws one.
+int savedOrRefused(const std::function<void()>& save)
+{
+    try {
+        save();
+    } catch (const rom::FileError& error) {
+        std::printf("%s", error.reason().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// Reads `file`, sets the byte at `at` to `value` and saves it: as the file
+// that was read, or (`asRead` false) over whatever the name leads to, as a
+// file named only as a destination.
+std::function<int()> editAndSave(const fs::path& file, std::size_t at, std::uint8_t value, bool asRead = true)
+{
+    return [=] {
+        return savedOrRefused([&] {
+            Read read(file);
+            read.image.writeByte(static_cast<rom::Offset>(at), value);
+            rom::saveImage(read.image, file, asRead ? read.asRead() : rom::ExpectedFile{});
+        });
+    };
+}
+
+bool at(const testchild::SystemCallStop& stop, long number, bool entering, int nth)
+{
+    return stop.number == number && stop.entering == entering && stop.nth == nth;
+}
+
+// A save's first flock is the lock on the file it writes (a stale temporary
+// file's would come first; the tests leave none): here it holds the lock.
+bool tookTheLock(const testchild::SystemCallStop& stop)
+{
+    return at(stop, SYS_flock, false, 1) && stop.result == 0;
+}
+
+// A save that tried the lock and found another save holding it.
+bool foundTheLockTaken(const testchild::SystemCallStop& stop)
+{
+    return stop.number == SYS_flock && !stop.entering && stop.result == -EWOULDBLOCK;
+}
+
+bool looksAtAFile(long number)
+{
+    return number == SYS_newfstatat || number == SYS_fstat || number == SYS_statx;
+}
+
+// True once, when a traced save has checked the file under its lock: at the
+// exit of its first look at the locked descriptor after the lock, which took
+// the size and times that the save compares with the file's just before it
+// writes.
+class CheckedUnderTheLock {
+public:
+    bool operator()(const testchild::SystemCallStop& stop)
+    {
+        if (tookTheLock(stop)) {
+            locked_ = stop.arguments[0];
+            return false;
+        }
+        if (!locked_ || stop.entering || !looksAtAFile(stop.number) || stop.arguments[0] != *locked_) return false;
+        locked_.reset();
+        return true;
+    }
+
+private:
+    std::optional<std::uint64_t> locked_; // the descriptor, once the lock is taken
+};
+
+// Two saves of one file, each in a traced child: the first is held just
+// after it took the lock; the second then starts, and the first goes on once
+// the second found the lock taken (or ended, or five seconds passed). Each
+// child's output is its refusal, if any.
+struct SavesInTurn {
+    testchild::Ending first;
+    testchild::Ending second;
+    bool secondWaited = false; // it found the lock taken while the first held it
+};
+
+SavesInTurn saveWhileAnotherHoldsTheLock(const std::function<int()>& first, const std::function<int()>& second)
+{
+    SavesInTurn turn;
+    std::mutex mutex;
+    std::condition_variable news;
+    bool waiting = false;
+    bool ended = false;
+    std::thread secondSaver;
+    turn.first = testchild::runTracedChild(first, [&](const testchild::SystemCallStop& stop) {
+        if (!tookTheLock(stop)) return;
+        // Its own thread traces it, while this one holds the first.
+        secondSaver = std::thread([&] {
+            testchild::Ending ending = testchild::runTracedChild(second, [&](const testchild::SystemCallStop& its) {
+                if (!foundTheLockTaken(its)) return;
+                const std::lock_guard lock(mutex);
+                waiting = true;
+                news.notify_all();
+            });
+            const std::lock_guard lock(mutex);
+            turn.second = std::move(ending);
+            ended = true;
+            news.notify_all();
+        });
+        std::unique_lock lock(mutex);
+        news.wait_for(lock, std::chrono::seconds(5), [&] { return waiting || ended; });
+        turn.secondWaited = waiting;
+    });
+    if (secondSaver.joinable()) secondSaver.join();
+    return turn;
+}
+
+#define SKIP_UNLESS_TRACED(ending)                                                                                     \
+    if ((ending).exitCode == testchild::kCannotTrace) GTEST_SKIP() << (ending).output
+
 // ---- Two of Kelvane's saves at once ----
 
 struct Way {
     const char* name;
-    bool hardLinked; // written in place
+    bool hardLinked;     // written in place
+    std::string refusal; // of a save that finds the file another save wrote since it was read
 };
 
-const Way kWays[] = {{"in_place_beside_a_hard_link", true}, {"by_exchange", false}};
+const Way kWays[] = {{"in_place_beside_a_hard_link", true, kChanged}, {"by_exchange", false, kTakenName}};
 
 void PrintTo(const Way& way, std::ostream* out) { *out << way.name; }
 
@@ -120,12 +254,41 @@ class TwoSavesAtOnce : public testing::TestWithParam<Way> {};
 
 } // namespace
 
-// Two savers read the ROM, then each edits its own trade and saves, at the
-// same moment. Each round, every save that said it saved has its edit in the
-// file, the other refused says why, and no other byte changed. Without the
-// lock, the check of times and the in-place span taken from the bytes as
-// read, the second save in place rewrote the first's byte as it was read.
+// Two savers read the ROM, and each edits its own trade and saves; the first
+// is held inside its lock while the second starts. The second waits for the
+// lock, then finds the file the first saved and writes nothing, saying why;
+// the first's edit is in the file, and no other byte changed. The first goes
+// on only once the second found the lock taken, or ended: a lock that lets a
+// second save in (a shared one) shows every time.
 TEST_P(TwoSavesAtOnce, LoseNoEdit)
+{
+    constexpr std::size_t kEdits[2] = {0x200, 0x9000};
+    TempFolder folder;
+    const auto file = folder / "rom.gb";
+    const Bytes original = makeBytes('R', kRomSize);
+    writeFile(file, original);
+    if (GetParam().hardLinked) fs::create_hard_link(file, folder / "link.gb");
+
+    const auto turn = saveWhileAnotherHoldsTheLock(editAndSave(file, kEdits[0], original[kEdits[0]] ^ 0xFF),
+                                                   editAndSave(file, kEdits[1], original[kEdits[1]] ^ 0xFF));
+    SKIP_UNLESS_TRACED(turn.first);
+    ASSERT_FALSE(turn.first.timedOut);
+    ASSERT_FALSE(turn.second.timedOut);
+    EXPECT_TRUE(turn.secondWaited) << "the second save did not wait for the first's lock";
+    EXPECT_EQ(turn.first.exitCode, 0) << turn.first.output;
+    EXPECT_EQ(turn.second.exitCode, 1);
+    EXPECT_EQ(turn.second.output, GetParam().refusal);
+    const Bytes saved = with(original, kEdits[0], original[kEdits[0]] ^ 0xFF);
+    std::map<std::string, Bytes> expected{{"rom.gb", saved}};
+    if (GetParam().hardLinked) expected["link.gb"] = saved;
+    EXPECT_EQ(contentOf(folder.path()), expected);
+}
+
+// Two savers read the ROM, then each edits its own trade and saves, at the
+// same moment, in whatever order the system runs them. Each round, every
+// save that said it saved has its edit in the file, the other refused says
+// why, and no other byte changed.
+TEST_P(TwoSavesAtOnce, LoseNoEditStartedTogether)
 {
     constexpr int kRounds = 60;
     constexpr std::size_t kEdits[2] = {0x200, 0x9000};
@@ -215,13 +378,7 @@ struct Change {
 
 const Change kChanges[] = {
     // Only the change time tells it.
-    {"rewritten_with_its_modification_time_set_back",
-     [](const fs::path& file) {
-         const timespec modified = statOf(file).st_mtim;
-         waitForTheClockToPass(file);
-         writeAsAnotherProgram(file, kOthersByte, 0x5A);
-         setModifiedTime(file, modified);
-     }},
+    {"rewritten_with_its_modification_time_set_back", rewriteWithItsModificationTimeSetBack},
     {"rewritten_at_another_time",
      [](const fs::path& file) {
          writeAsAnotherProgram(file, kOthersByte, 0x5A);
@@ -316,19 +473,7 @@ namespace {
 // is the refusal, if any.
 testchild::Ending saveTraced(const TempFolder& folder, const std::function<void(const testchild::SystemCallStop&)>& atStop)
 {
-    return testchild::runTracedChild(
-        [&] {
-            try {
-                Read read(folder / "rom.gb");
-                read.image.writeByte(kEdited, 0xAA);
-                rom::saveImage(read.image, folder / "rom.gb", read.asRead());
-            } catch (const rom::FileError& error) {
-                std::printf("%s", error.reason().c_str());
-                return 1;
-            }
-            return 0;
-        },
-        atStop);
+    return testchild::runTracedChild(editAndSave(folder / "rom.gb", kEdited, 0xAA), atStop);
 }
 
 // The save's temporary name in `folder`, once it has one.
@@ -340,15 +485,7 @@ fs::path temporaryIn(const TempFolder& folder)
     throw std::runtime_error("test found no temporary name");
 }
 
-bool at(const testchild::SystemCallStop& stop, long number, bool entering, int nth)
-{
-    return stop.number == number && stop.entering == entering && stop.nth == nth;
-}
-
 } // namespace
-
-#define SKIP_UNLESS_TRACED(ending)                                                                                     \
-    if ((ending).exitCode == testchild::kCannotTrace) GTEST_SKIP() << (ending).output
 
 // Another program renames its file over the name between the save's last
 // look and its exchange: that file comes out, goes back, and the save fails.
@@ -451,3 +588,136 @@ TEST_P(WriteDuringTheExchange, IsKept)
 
 INSTANTIATE_TEST_SUITE_P(, WriteDuringTheExchange, testing::ValuesIn(kWritesDuringTheSave),
                          [](const testing::TestParamInfo<WriteDuringTheSave>& info) { return std::string(info.param.name); });
+
+namespace {
+
+class RewrittenAfterTheCheckUnderTheLock : public testing::TestWithParam<Way> {};
+
+} // namespace
+
+// Another program writes into the file after the save checked it under its
+// lock, keeping its size and setting its modification time back: the change
+// time alone tells it, just before the exchange or the write in place. The
+// file stays as that program left it, and the save fails.
+TEST_P(RewrittenAfterTheCheckUnderTheLock, IsKept)
+{
+    TempFolder folder;
+    const Bytes original = makeBytes('R', kRomSize);
+    writeFile(folder / "rom.gb", original);
+    if (GetParam().hardLinked) fs::create_hard_link(folder / "rom.gb", folder / "link.gb");
+    CheckedUnderTheLock checked;
+    const auto ending = saveTraced(folder, [&](const testchild::SystemCallStop& stop) {
+        if (checked(stop)) rewriteWithItsModificationTimeSetBack(folder / "rom.gb");
+    });
+    SKIP_UNLESS_TRACED(ending);
+    ASSERT_FALSE(ending.timedOut);
+    EXPECT_EQ(ending.exitCode, 1);
+    EXPECT_EQ(ending.output, kChangedDuring);
+    const Bytes theirs = with(original, kOthersByte, 0x5A);
+    std::map<std::string, Bytes> expected{{"rom.gb", theirs}};
+    if (GetParam().hardLinked) expected["link.gb"] = theirs;
+    EXPECT_EQ(contentOf(folder.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RewrittenAfterTheCheckUnderTheLock, testing::ValuesIn(kWays),
+                         [](const testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct WaitingSave {
+    const char* name;
+    bool asRead;         // expects the file it read; otherwise nothing
+    std::string refusal; // empty: it saves
+};
+
+const WaitingSave kWaitingSaves[] = {
+    {"expecting_the_file_it_read", true, kTakenName},
+    {"expecting_nothing", false, ""},
+};
+
+void PrintTo(const WaitingSave& save, std::ostream* out) { *out << save.name; }
+
+class ReplacedWhileASaveWaitsForTheLock : public testing::TestWithParam<WaitingSave> {};
+
+} // namespace
+
+// A save waits for the lock while another save replaces the file (by the
+// exchange), and once locked looks at the name again: the file it found
+// before the wait is then at no name. Expecting the file it read, it finds
+// that another file has taken the name and writes nothing; expecting nothing
+// (a file named only as a destination), it writes over the file the name
+// now leads to.
+TEST_P(ReplacedWhileASaveWaitsForTheLock, LooksAtTheNameAgain)
+{
+    constexpr std::size_t kEdits[2] = {0x200, 0x9000};
+    TempFolder folder;
+    const auto file = folder / "rom.gb";
+    const Bytes original = makeBytes('R', kRomSize);
+    writeFile(file, original);
+
+    const auto turn =
+        saveWhileAnotherHoldsTheLock(editAndSave(file, kEdits[0], original[kEdits[0]] ^ 0xFF),
+                                     editAndSave(file, kEdits[1], original[kEdits[1]] ^ 0xFF, GetParam().asRead));
+    SKIP_UNLESS_TRACED(turn.first);
+    ASSERT_FALSE(turn.first.timedOut);
+    ASSERT_FALSE(turn.second.timedOut);
+    ASSERT_TRUE(turn.secondWaited) << "the second save did not wait for the first's lock";
+    EXPECT_EQ(turn.first.exitCode, 0) << turn.first.output;
+    const bool saves = GetParam().refusal.empty();
+    EXPECT_EQ(turn.second.exitCode, saves ? 0 : 1);
+    EXPECT_EQ(turn.second.output, GetParam().refusal);
+    const std::size_t edited = kEdits[saves ? 1 : 0];
+    EXPECT_EQ(contentOf(folder.path()),
+              (std::map<std::string, Bytes>{{"rom.gb", with(original, edited, original[edited] ^ 0xFF)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReplacedWhileASaveWaitsForTheLock, testing::ValuesIn(kWaitingSaves),
+                         [](const testing::TestParamInfo<WaitingSave>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct MoveAfterTheExchange {
+    const char* name;
+    bool theirsAtTheName; // another program's file put at the name it freed
+};
+
+const MoveAfterTheExchange kMovesAfterTheExchange[] = {
+    {"leaving_the_name_free", false},
+    {"putting_another_file_at_the_name", true},
+};
+
+void PrintTo(const MoveAfterTheExchange& move, std::ostream* out) { *out << move.name; }
+
+class TheNewFileMovedRightAfterTheExchange : public testing::TestWithParam<MoveAfterTheExchange> {};
+
+} // namespace
+
+// Another program moves the saved file away from the name right after the
+// exchange put it there. The save was done at the exchange: it says it
+// saved, the file as it was goes from the temporary name, and nothing is
+// put back at the name over what that program did.
+TEST_P(TheNewFileMovedRightAfterTheExchange, LeavesTheSaveDone)
+{
+    TempFolder folder;
+    const Bytes original = makeBytes('R', kRomSize);
+    writeFile(folder / "rom.gb", original);
+    const Bytes theirs = makeBytes('K', kRomSize);
+    const auto ending = saveTraced(folder, [&](const testchild::SystemCallStop& stop) {
+        if (!at(stop, SYS_renameat2, false, 1)) return;
+        fs::rename(folder / "rom.gb", folder / "moved.gb");
+        if (!GetParam().theirsAtTheName) return;
+        writeFile(folder / "theirs.gb", theirs);
+        fs::rename(folder / "theirs.gb", folder / "rom.gb");
+    });
+    SKIP_UNLESS_TRACED(ending);
+    ASSERT_FALSE(ending.timedOut);
+    EXPECT_EQ(ending.exitCode, 0) << ending.output;
+    std::map<std::string, Bytes> expected{{"moved.gb", with(original, kEdited, 0xAA)}};
+    if (GetParam().theirsAtTheName) expected["rom.gb"] = theirs;
+    EXPECT_EQ(contentOf(folder.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TheNewFileMovedRightAfterTheExchange, testing::ValuesIn(kMovesAfterTheExchange),
+                         [](const testing::TestParamInfo<MoveAfterTheExchange>& info) {
+                             return std::string(info.param.name);
+                         });

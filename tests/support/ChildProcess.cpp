@@ -159,6 +159,7 @@ Ending followTraced(pid_t child, Streams& streams, const std::function<void(cons
     bool started = false;
     std::map<long, int> calls;
     long current = -1;
+    std::array<std::uint64_t, 6> arguments{};
     int status = 0;
     for (;;) {
         for (Reader& reader : readers) reader.drain();
@@ -186,9 +187,11 @@ Ending followTraced(pid_t child, Streams& streams, const std::function<void(cons
             if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) > 0) {
                 if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
                     current = static_cast<long>(info.entry.nr);
-                    atStop({current, true, ++calls[current]});
+                    std::copy(std::begin(info.entry.args), std::end(info.entry.args), arguments.begin());
+                    atStop({current, true, ++calls[current], arguments});
                 } else if (info.op == PTRACE_SYSCALL_INFO_EXIT) {
-                    atStop({current, false, calls[current]});
+                    // The exit tells only the result: the arguments are the entry's.
+                    atStop({current, false, calls[current], arguments, static_cast<long>(info.exit.rval)});
                 }
             }
         }

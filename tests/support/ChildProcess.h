@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -52,6 +54,8 @@ struct SystemCallStop {
     long number;   // SYS_renameat2, SYS_fsync...
     bool entering;
     int nth;       // 1 at the child's first call of that number, 2 at its second...
+    std::array<std::uint64_t, 6> arguments{}; // as the call was entered (a descriptor, flags...)
+    long result = 0; // at the exit, what the call returned: -errno when it failed
 };
 
 // Runs `body` as runChild does, traced by this process (ptrace), and calls
