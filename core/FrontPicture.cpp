@@ -170,17 +170,24 @@ GameRead<Picture> unpackPicture(const RomImage& image, Offset at)
     const Shape shape{*sizeByte >> 4, *sizeByte & 0x0F};
     if (!validNibble(shape.widthTiles) || !validNibble(shape.heightTiles)) return ReadProblem::BadPictureSize;
 
-    BitReader reader(image, at + 1, std::min(image.size(), at + kLongestPackedPicture));
+    // The game reads the picture with its bank switched in at 0x4000-0x7FFF:
+    // past the bank's last byte lies other memory, not the next bank.
+    const Offset bankEnd = (bankOf(at) + 1) * kBankSize;
+    const Offset end = std::min({image.size(), at + kLongestPackedPicture, bankEnd});
+    // A stream that needs more than the bank holds leaves its bank; one that
+    // runs out sooner is cut short.
+    const ReadProblem runsOut = end == bankEnd ? ReadProblem::OutsideImage : ReadProblem::PictureCutShort;
+    BitReader reader(image, at + 1, end);
     const auto firstIsPlane1 = reader.bit();
-    if (!firstIsPlane1) return ReadProblem::PictureCutShort;
+    if (!firstIsPlane1) return runsOut;
     std::array<Plane, 2> planes{Plane(static_cast<std::size_t>(shape.bytes())),
                                 Plane(static_cast<std::size_t>(shape.bytes()))};
     Plane& first = planes[*firstIsPlane1];
     Plane& second = planes[1 - *firstIsPlane1];
-    if (!unpackPlane(reader, first, shape)) return ReadProblem::PictureCutShort;
+    if (!unpackPlane(reader, first, shape)) return runsOut;
     const auto mode = readMode(reader);
-    if (!mode) return ReadProblem::PictureCutShort;
-    if (!unpackPlane(reader, second, shape)) return ReadProblem::PictureCutShort;
+    if (!mode) return runsOut;
+    if (!unpackPlane(reader, second, shape)) return runsOut;
 
     switch (*mode) {
     case Mode::A:

@@ -13,7 +13,8 @@ inline constexpr int kTilePixels = 8;
 // A front picture is at most 7 × 7 tiles, the box the game draws it in.
 inline constexpr int kPictureBoxTiles = 7;
 // The most bytes a packed picture is read from: no picture of at most 7 × 7
-// tiles needs nearly as many, and no read goes past them (or the image).
+// tiles needs nearly as many, and no read goes past them (or the image, or
+// the picture's bank).
 inline constexpr Offset kLongestPackedPicture = 0x1000;
 
 // A picture as the game shows it: one shade per pixel, row by row from the
@@ -28,9 +29,12 @@ struct Picture {
     std::uint8_t shade(int x, int y) const { return shades[static_cast<std::size_t>(y * width() + x)]; }
 };
 
-// The packed picture at `at`: its size byte, then its bit stream. Nothing
-// for a size nibble of 0 or above 7, or a stream that ends (at the image's
-// end or after kLongestPackedPicture bytes) before the picture is whole.
+// The packed picture at `at`: its size byte, then its bit stream, read only
+// from the bank `at` lies in, as the game reads it. Nothing for a size
+// nibble of 0 or above 7, a stream that ends (at the image's end or after
+// kLongestPackedPicture bytes) before the picture is whole
+// (PictureCutShort), or one that needs bytes past its bank's end
+// (OutsideImage).
 GameRead<Picture> unpackPicture(const RomImage& image, Offset at);
 
 // The Pokédex number of species code `code`, from the Pokédex order.

@@ -6,7 +6,8 @@ std::string_view problemText(ReadProblem problem)
 {
     switch (problem) {
     case ReadProblem::TableNotFound: return "The ROM holds no table of this kind where this release keeps it.";
-    case ReadProblem::OutsideImage: return "The data, or an address leading to it, lies outside the ROM.";
+    case ReadProblem::OutsideImage:
+        return "The data, or an address leading to it, lies outside the ROM or past the end of its bank.";
     case ReadProblem::NoSuchSpecies: return "The code names no species.";
     case ReadProblem::BadPictureSize: return "The picture's size is not one the game can draw.";
     case ReadProblem::PictureCutShort: return "The packed picture ends before the picture is whole.";

@@ -1,13 +1,16 @@
 // Front pictures: fixtures packed by the tests' own packer (written from
 // tests/data/pictures.md) decoded pixel by pixel in every mode, with either
 // plane first, through runs and literals; the way to a species' picture
-// through the release's tables; and what a hostile image gets.
+// through the release's tables; a picture read only from the bank it starts
+// in; and what a hostile image gets.
 #include "core/FrontPicture.h"
 #include "tests/support/GameImages.h"
 #include "tests/support/PicturePacker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 namespace {
@@ -151,6 +154,39 @@ TEST(FrontPicture, APictureOutsideTheImageGivesNone)
     EXPECT_EQ(rom::unpackPicture(image, -1).problem(), rom::ReadProblem::OutsideImage);
 }
 
+TEST(FrontPicture, APictureIsReadOnlyFromTheBankItStartsIn)
+{
+    // The game switches a picture's bank in at 0x4000-0x7FFF: what follows
+    // the bank's last byte is other memory, never the next bank. Here the
+    // next bank holds the rest of the picture, so a decoder that reads on
+    // shows it.
+    const auto pixels = pictures::samplePixels(6, 5, 11);
+    const auto packed = pictures::pack(pixels, {.mode = Mode::B, .plane1First = true});
+    const auto length = static_cast<rom::Offset>(packed.size());
+    struct Case {
+        std::string name;
+        rom::Offset inNextBank; // of the packed bytes; below 0, bytes left in the bank after it
+        std::optional<rom::ReadProblem> problem;
+    };
+    const Case cases[] = {
+        {"ending a byte before the bank's end", -1, std::nullopt},
+        {"ending on the bank's last byte", 0, std::nullopt},
+        {"its last byte in the next bank", 1, rom::ReadProblem::OutsideImage},
+        {"half of it in the next bank", length / 2, rom::ReadProblem::OutsideImage},
+        {"only its size byte in the bank", length - 1, rom::ReadProblem::OutsideImage},
+    };
+    const rom::Offset bankEnd = 2 * rom::kBankSize;
+    for (const auto& [name, inNextBank, problem] : cases) {
+        SCOPED_TRACE(name);
+        const rom::Offset at = bankEnd - length + inNextBank;
+        const auto decoded = rom::unpackPicture(imageWith(packed, at, 3 * rom::kBankSize), at);
+        EXPECT_EQ(decoded.problem(), problem);
+        if (!problem && decoded) {
+            EXPECT_TRUE(samePixels(*decoded, pixels));
+        }
+    }
+}
+
 TEST(FrontPicture, TheBoxPlacesAPictureAsTheGameDraws)
 {
     // pictures.md: 7 - h rows above, (8 - w) / 2 columns to the left.
@@ -242,4 +278,42 @@ TEST(FrontPicture, HostileTablesGiveNoPicture)
     cut.resize(0x4000);
     EXPECT_EQ(problem(cut, kBulbasaur), ReadProblem::OutsideImage);
     EXPECT_EQ(problem(cut, kMew), ReadProblem::OutsideImage);
+}
+
+TEST(FrontPicture, ASpeciesPictureAtItsBanksEndIsReadFromThatBankOnly)
+{
+    // An entry may point at the last bytes of the species' picture bank, up
+    // to address 0x7FFF; the next bank's bytes are never part of the picture.
+    const SpeciesImage image("en red 1.0");
+    const auto& data = image.data();
+    const auto bank = rom::pictureBank(image.tables.data(), kBulbasaur);
+    ASSERT_TRUE(bank);
+    const rom::Offset bankEnd = (*bank + 1) * rom::kBankSize;
+    const pictures::Pixels& pixels = image.built.pictures.at(kBulbasaur);
+    const auto packed = pictures::pack(pixels, {.mode = Mode::C});
+    const auto length = static_cast<rom::Offset>(packed.size());
+    struct Case {
+        std::string name;
+        rom::Offset at;
+        std::optional<rom::ReadProblem> problem;
+    };
+    const Case cases[] = {
+        {"ending on the bank's last byte", bankEnd - length, std::nullopt},
+        {"its last byte in the next bank", bankEnd - length + 1, rom::ReadProblem::OutsideImage},
+        {"at address 0x7FFF", bankEnd - 1, rom::ReadProblem::OutsideImage},
+    };
+    for (const auto& [name, at, problem] : cases) {
+        SCOPED_TRACE(name);
+        auto bytes = image.built.bytes;
+        std::copy(packed.begin(), packed.end(), bytes.begin() + at);
+        const rom::Offset entry = image.entry(1) + data.frontPos;
+        const auto address = static_cast<std::uint16_t>(rom::kBankWindowStart + at % rom::kBankSize);
+        bytes.at(static_cast<std::size_t>(entry)) = static_cast<std::uint8_t>(address);
+        bytes.at(static_cast<std::size_t>(entry + 1)) = static_cast<std::uint8_t>(address >> 8);
+        const auto decoded = rom::frontPicture(rom::RomImage(bytes), image.tables, kBulbasaur);
+        EXPECT_EQ(decoded.problem(), problem);
+        if (!problem && decoded) {
+            EXPECT_TRUE(samePixels(*decoded, pixels));
+        }
+    }
 }

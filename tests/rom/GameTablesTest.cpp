@@ -3,14 +3,20 @@
 // packed front picture for every species, the font and the trader's words
 // where the facts put them, read back through the core's tables. Releases
 // whose offsets no build gives keep their tables elsewhere and are found by
-// a search.
+// a search, past lookalikes ahead of them.
 #include "core/FontTiles.h"
 #include "core/FrontPicture.h"
+#include "core/GameData.h"
 #include "core/SpeciesNames.h"
+#include "core/TradeRecords.h"
 #include "core/TradeTexts.h"
 #include "tests/support/GameImages.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -20,10 +26,9 @@ std::optional<rom::Offset> placed(rom::Offset offset)
     return offset;
 }
 
-void expectEverythingReadsBack(const facts::ReleaseFacts& release)
+void expectEverythingReadsBack(const facts::ReleaseFacts& release, const facts::GameImage& built)
 {
     const facts::GameDataFacts& data = facts::gameData(release);
-    const facts::GameImage built = facts::makeGameImage(release);
     const rom::RomImage image(built.bytes);
     const rom::GameTables tables = rom::findGameTables(image, facts::release(release));
 
@@ -67,6 +72,33 @@ void expectEverythingReadsBack(const facts::ReleaseFacts& release)
     }
 }
 
+// A table of the trader's words that is none, placed in the bank of the
+// real one, ahead of it, where a search meets it first: three addresses of
+// five addresses of texts, each text `text`.
+void placeTextPointersAhead(facts::GameImage& built, const std::vector<std::uint8_t>& text)
+{
+    const rom::Offset bankStart = rom::bankOf(built.layout.tradeTextPointers) * rom::kBankSize;
+    const rom::Offset table = bankStart + 0x100;
+    const rom::Offset lists = table + rom::kDialogSets * rom::kAddressBytes;
+    const rom::Offset texts = lists + rom::kDialogSets * rom::kTradeTextKinds * rom::kAddressBytes;
+    const auto length = static_cast<rom::Offset>(text.size());
+    ASSERT_LT(texts + rom::kDialogSets * rom::kTradeTextKinds * length, built.layout.tradeTextPointers);
+    const auto address = [&](rom::Offset at, rom::Offset target) {
+        built.bytes.at(static_cast<std::size_t>(at)) = static_cast<std::uint8_t>(target % rom::kBankSize);
+        built.bytes.at(static_cast<std::size_t>(at + 1)) =
+            static_cast<std::uint8_t>((rom::kBankWindowStart + target % rom::kBankSize) >> 8);
+    };
+    for (int set = 0; set < rom::kDialogSets; ++set) {
+        const rom::Offset list = lists + set * rom::kTradeTextKinds * rom::kAddressBytes;
+        address(table + set * rom::kAddressBytes, list);
+        for (int kind = 0; kind < rom::kTradeTextKinds; ++kind) {
+            const rom::Offset at = texts + (set * rom::kTradeTextKinds + kind) * length;
+            address(list + kind * rom::kAddressBytes, at);
+            std::copy(text.begin(), text.end(), built.bytes.begin() + at);
+        }
+    }
+}
+
 } // namespace
 
 TEST(GameTables, EveryBuiltReleaseReadsBackWhereTheFactsPutItsTables)
@@ -74,20 +106,37 @@ TEST(GameTables, EveryBuiltReleaseReadsBackWhereTheFactsPutItsTables)
     for (const auto& release : facts::releases()) {
         if (!facts::gameData(release).built) continue;
         SCOPED_TRACE(facts::label(release));
-        expectEverythingReadsBack(release);
+        expectEverythingReadsBack(release, facts::makeGameImage(release));
     }
 }
 
 TEST(GameTables, ReleasesWithoutKnownOffsetsHaveTheirTablesFound)
 {
-    int searched = 0;
-    for (const auto& release : facts::releases()) {
-        if (facts::gameData(release).built) continue;
-        SCOPED_TRACE(facts::label(release));
-        expectEverythingReadsBack(release);
-        ++searched;
+    // Each image as built, and with a lookalike ahead of a table: the search
+    // passes over it to the real one.
+    struct Case {
+        std::string name;
+        std::function<void(facts::GameImage&)> change;
+    };
+    const Case cases[] = {
+        {"as built", [](facts::GameImage&) {}},
+        {"the trader's words behind a table of 15 empty texts",
+         [](facts::GameImage& built) { placeTextPointersAhead(built, {0x50}); }},
+        {"the trader's words behind a table of texts that hold a code no trade text uses",
+         [](facts::GameImage& built) { placeTextPointersAhead(built, {0x00, 0x80, 0x18, 0x57}); }},
+    };
+    for (const auto& [name, change] : cases) {
+        int searched = 0;
+        for (const auto& release : facts::releases()) {
+            if (facts::gameData(release).built) continue;
+            SCOPED_TRACE(facts::label(release) + ", " + name);
+            facts::GameImage built = facts::makeGameImage(release);
+            change(built);
+            expectEverythingReadsBack(release, built);
+            ++searched;
+        }
+        EXPECT_EQ(searched, 5); // Italian Red and Blue; German, Spanish and Italian Yellow
     }
-    EXPECT_EQ(searched, 5); // Italian Red and Blue; German, Spanish and Italian Yellow
 }
 
 TEST(GameTables, AnImageWithoutTheTablesHasNoneFound)
