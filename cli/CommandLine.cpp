@@ -19,7 +19,8 @@ constexpr std::size_t kNameColumn = 22;
 
 const std::string kExitStatus = "Exit status: 0 done, 1 a file or an edit refused, 2 a usage error (after\n"
                                 "either, nothing was written), 3 written in part: a file written, the next\n"
-                                "refused, and the first could not be taken back.";
+                                "refused, and the first could not be taken back; or pictures put in place,\n"
+                                "and the next could not be.";
 
 const std::string kRom = "the ROM image: a regular file of at most 8 MiB that\n"
                          "holds a Pokémon Red, Green, Blue or Yellow release and\n"
@@ -141,7 +142,10 @@ void declareSpecies(CLI::App& species, Arguments& read)
     addJson(species, read);
     species.add_option("--pictures", read.pictures,
                        "writes each species' front picture to DIR as a PNG\n"
-                       "(001-bulbasaur.png), DIR made when missing")
+                       "(001-bulbasaur.png), DIR made when missing; a name\n"
+                       "that leads to the ROM or holds no regular file is\n"
+                       "refused, and the pictures take their names only once\n"
+                       "the lines are printed")
         ->type_name("DIR");
 }
 

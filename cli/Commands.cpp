@@ -2,7 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Destination.h"
-#include "cli/PngFile.h"
+#include "cli/PictureFolder.h"
 #include "cli/Shown.h"
 #include "cli/StrictJson.h"
 #include "cli/TradeChanges.h"
@@ -337,36 +337,20 @@ std::string pictureFileName(int dex, std::string_view name)
     return file + ".png";
 }
 
-// The folder --pictures names: made when missing; a name that holds
-// anything else than a folder is refused before anything is written.
-void makePictureFolder(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status(folder, error);
-    if (std::filesystem::exists(status)) {
-        if (!std::filesystem::is_directory(status)) throw rom::FileError("write", folder, "It is not a folder");
-        return;
-    }
-    std::filesystem::create_directories(folder, error);
-    if (error) throw rom::FileError("write", folder, error.message());
-}
-
 void species(const Arguments& arguments, std::ostream& out)
 {
     const OpenedRom rom = openRom(arguments.rom);
     const rom::GameTables tables = rom::findGameTables(rom.image, *rom.release);
-    const std::optional<std::filesystem::path> folder =
-        arguments.pictures ? std::optional<std::filesystem::path>(*arguments.pictures) : std::nullopt;
-    if (folder) makePictureFolder(*folder);
 
     Json listed = {{"release", releaseJson(*rom.release)}, {"species", Json::array()}};
     std::string lines = releaseLine(*rom.release);
+    std::vector<PictureFile> pictures;
     const auto& table = rom::speciesTable();
     // Row 0 stands for no species; the rows after it are the Pokédex's order.
     for (int row = 1; row < rom::kSpeciesCount; ++row) {
         const rom::Species& species = table[static_cast<std::size_t>(row)];
         const auto name = rom::speciesName(rom.image, tables, species.code);
-        const auto picture = rom::frontPicture(rom.image, tables, species.code);
+        auto picture = rom::frontPicture(rom.image, tables, species.code);
         Json item = {{"code", species.code}, {"dex", row}, {"name", species.name},
                      {"game_name", name ? Json(*name) : Json(nullptr)}};
         std::vector<std::string> fields = {std::to_string(species.code), std::to_string(row),
@@ -374,11 +358,11 @@ void species(const Arguments& arguments, std::ostream& out)
         if (picture) {
             Json size = {{"width", picture->width()}, {"height", picture->height()}};
             fields.back() = std::to_string(picture->width()) + 'x' + std::to_string(picture->height());
-            if (folder) {
+            if (arguments.pictures) {
                 const std::string file = pictureFileName(row, species.name);
-                writePng(*folder / file, *picture);
                 size["file"] = file;
                 fields.push_back(file);
+                pictures.push_back({file, std::move(*picture)});
             }
             item["picture"] = std::move(size);
         } else {
@@ -387,11 +371,20 @@ void species(const Arguments& arguments, std::ostream& out)
         listed["species"].push_back(std::move(item));
         lines += recordLine(fields);
     }
+    // Every picture checked and written apart, then what was listed printed
+    // and flushed, and only then the pictures put at their names: a run
+    // that fails before that leaves the folder as it was.
+    std::optional<PictureFolder> folder;
+    if (arguments.pictures) folder.emplace(*arguments.pictures, rom.name, rom.identity, pictures);
     if (arguments.json) {
         printJson(listed, out);
     } else {
         out << lines;
     }
+    if (!folder) return;
+    out.flush();
+    if (!out) throw std::runtime_error("Cannot write the standard output, so nothing was written.");
+    folder->moveIn();
 }
 
 void runCommand(const Arguments& arguments, std::istream& in, std::ostream& out)

@@ -2,7 +2,8 @@
 
 #include "core/FrontPicture.h"
 
-#include <filesystem>
+#include <cstdint>
+#include <vector>
 
 namespace cli {
 
@@ -10,9 +11,9 @@ namespace cli {
 // dark grey, black, as the game's screen shows them.
 inline constexpr unsigned char kShadeGreys[4] = {0xFF, 0xAA, 0x55, 0x00};
 
-// Writes `picture` to `file` as an 8-bit greyscale PNG of the picture's own
-// size, over whatever the name holds. Throws rom::FileError naming the file
-// and the reason when it cannot; a file begun is then removed.
-void writePng(const std::filesystem::path& file, const rom::Picture& picture);
+// `picture` as the bytes of an 8-bit greyscale PNG of the picture's own
+// size, made in memory: the file layer writes them. Throws
+// std::runtime_error with libpng's reason when it cannot.
+std::vector<std::uint8_t> pngBytes(const rom::Picture& picture);
 
 } // namespace cli

@@ -2,13 +2,13 @@
 
 #include "files/FileDescriptor.h"
 #include "files/FileError.h"
+#include "files/FileSizeSignal.h"
 #include "files/LinkChain.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <random>
 #include <string>
@@ -52,18 +52,6 @@ constexpr std::size_t kCompareChunk = 64 * 1024;
 // longer is another program's, which may hold it for good.
 constexpr std::chrono::seconds kLockWait{5};
 constexpr std::chrono::milliseconds kLongestLockPause{50};
-
-// A file-size limit (ulimit -f) must fail the write with EFBIG rather than
-// kill the program, and the user's edits with it. The signal is ignored for
-// the whole process and never set back, so no other thread sees it change.
-void ignoreFileSizeSignal()
-{
-    struct sigaction current {};
-    if (::sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, nullptr);
-}
 
 // The folder and the name in it that a save writes. Everything below works
 // relative to the opened folder, so a folder renamed or swapped half-way

@@ -1,7 +1,7 @@
 // kelvane-trades run as a script runs it: one table of command lines against
 // synthetic images of every language, each with its exit status, standard
 // output and standard error, and what the folder holds afterwards.
-#include "tests/support/ChildProcess.h"
+#include "tests/cli/ProgramRun.h"
 #include "tests/support/GameImages.h"
 #include "tests/support/PatchAppliers.h"
 #include "tests/support/ReleaseFacts.h"
@@ -32,45 +32,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Ending {
-    int status = -1;
-    std::string out, err;
-};
-
-// How the program is started besides its arguments.
-struct Setting {
-    std::filesystem::path input = "/dev/null";
-    std::filesystem::path output = {};         // a standard output of the test's choosing (/dev/full), not read back
-    std::filesystem::path workingFolder = {};  // none: the case's folder
-    std::filesystem::path descriptor3 = {};    // a file open for reading as descriptor 3
-    int fileSizeLimit = 0;                     // in 512-byte blocks, as sh's ulimit -f counts; 0: none
-};
-
-// Runs the program with `arguments` in `folder`, as `setting` says; waits at
-// most ten seconds, then kills it.
-Ending runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                  const Setting& setting = {})
-{
-    // A file-size limit is set by the shell, which then becomes the program.
-    std::vector<std::string> argv;
-    if (setting.fileSizeLimit > 0) {
-        argv = {"/bin/sh", "-c", "ulimit -f " + std::to_string(setting.fileSizeLimit) + " && exec \"$0\" \"$@\""};
-    }
-    argv.push_back(KELVANE_TRADES);
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    testchild::Run how{.input = setting.input,
-                       .output = testchild::Output::Apart,
-                       .folder = setting.workingFolder.empty() ? folder : setting.workingFolder};
-    if (!setting.output.empty() || !setting.descriptor3.empty()) {
-        how.beforeExec = [&setting] {
-            if (!setting.output.empty()) ::dup2(::open(setting.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-            if (!setting.descriptor3.empty()) ::dup2(::open(setting.descriptor3.c_str(), O_RDONLY), 3);
-        };
-    }
-    const auto ending = testchild::runProgram(argv, how);
-    if (ending.timedOut) throw std::runtime_error("kelvane-trades did not end within ten seconds");
-    return {ending.status(), ending.output, ending.errors};
-}
+using clitest::Ending;
+using clitest::runProgram;
+using clitest::Setting;
 
 // The image of a release with bytes set: (offset, value) pairs.
 using Changes = std::vector<std::pair<std::size_t, std::uint8_t>>;
