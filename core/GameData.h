@@ -46,9 +46,25 @@ struct VoicedKana {
 
 enum class FontFormat { OneBitPerPixel };
 
+// Whether the game evolves a Pokémon received in an in-game trade at once:
+// the game checks the received species by its name as the names table holds
+// it, or by its code, before walking its evolution entries.
+struct TradeEvolutionRule {
+    enum class Kind {
+        Never,        // no check: a traded Pokémon stays as it is
+        NamePrefixes, // the species' name starts with one of namePrefixes
+        SpeciesCodes, // the species' code is one of speciesCodes
+        Unknown,      // what the release's game does is not known
+    };
+    Kind kind;
+    std::span<const std::span<const std::uint8_t>> namePrefixes{};
+    std::span<const std::uint8_t> speciesCodes{};
+};
+
 // The game's data a release keeps for showing species, their names and
-// pictures, its font and the trader's words. An offset left empty is not
-// known for the release: the image is searched for what that table holds.
+// pictures, its font, the trader's words and what a traded Pokémon evolves
+// into. An offset left empty is not known for the release: the image is
+// searched for what that table holds.
 struct GameData {
     // The base stats, one entry per Pokédex number from No. 1.
     std::optional<Offset> baseStats;
@@ -99,6 +115,12 @@ struct GameData {
 
     // The Pokédex number of each species code from 1 (0: no species).
     std::optional<Offset> pokedexOrder;
+
+    // Each species' evolution entries: per species code from 1 the address
+    // of its entries, in the bank of this table.
+    std::optional<Offset> evolutionPointers;
+    int evolutionPointersCount;
+    TradeEvolutionRule tradeEvolution;
 };
 
 // The bank of the pictures of species `code`, by the release's rules.

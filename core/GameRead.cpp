@@ -17,6 +17,11 @@ std::string_view problemText(ReadProblem problem)
     case ReadProblem::UnknownTextCommand: return "The text holds a code no trade text uses.";
     case ReadProblem::UnknownName: return "The text names something other than the two species.";
     case ReadProblem::NotInFont: return "The font has no tile for this code.";
+    case ReadProblem::NoEvolutionEnd: return "The species' evolution entries do not end.";
+    case ReadProblem::UnknownEvolutionKind:
+        return "The species' evolution entries hold a kind of evolution the game does not have.";
+    case ReadProblem::TradeEvolutionUnknown:
+        return "The game's rule for evolving a traded Pok\u00e9mon is not known for this release.";
     }
     return {};
 }

@@ -8,17 +8,20 @@ namespace rom {
 
 // Why a reader of the game's data gives nothing, or stops short.
 enum class ReadProblem {
-    TableNotFound,      // the release does not say where the table lies, and the image holds none like it
-    OutsideImage,       // the data, or an address leading to it, lies outside the image or its bank
-    NoSuchSpecies,      // the code names no species: 0, past the tables, or Pokédex number 0
-    BadPictureSize,     // a size nibble of 0 or above 7, or a picture of another size than its entry says
-    PictureCutShort,    // the packed picture ends before the picture is whole
-    NoSuchDialogSet,    // a dialog value the game has no texts for
-    NoTextEnd,          // a text that does not end within the bound
-    FarTextInFarText,   // a text run from another one runs a third
-    UnknownTextCommand, // a command or code no trade text uses, or that the release does not have
-    UnknownName,        // a text names a RAM address other than the two species'
-    NotInFont,          // a code the font has no tile for
+    TableNotFound,         // the release does not say where the table lies, and the image holds none like it
+    OutsideImage,          // the data, or an address leading to it, lies outside the image or its bank
+    NoSuchSpecies,         // the code names no species: 0, past the tables, or Pokédex number 0
+    BadPictureSize,        // a size nibble of 0 or above 7, or a picture of another size than its entry says
+    PictureCutShort,       // the packed picture ends before the picture is whole
+    NoSuchDialogSet,       // a dialog value the game has no texts for
+    NoTextEnd,             // a text that does not end within the bound
+    FarTextInFarText,      // a text run from another one runs a third
+    UnknownTextCommand,    // a command or code no trade text uses, or that the release does not have
+    UnknownName,           // a text names a RAM address other than the two species'
+    NotInFont,             // a code the font has no tile for
+    NoEvolutionEnd,        // a species' evolution entries that do not end within the bound
+    UnknownEvolutionKind,  // an evolution entry of a kind the games do not have
+    TradeEvolutionUnknown, // what the release's game evolves a traded Pokémon into is not known
 };
 
 // A short English sentence for the problem, for messages.

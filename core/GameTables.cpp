@@ -3,6 +3,7 @@
 #include "core/CharacterSets.h"
 #include "core/FrontPicture.h"
 #include "core/SpeciesTable.h"
+#include "core/TradeEvolution.h"
 #include "core/TradeRecords.h"
 #include "core/TradeTexts.h"
 
@@ -181,6 +182,52 @@ std::optional<Offset> findTradeTextPointers(const RomImage& image, const Release
     return std::nullopt;
 }
 
+bool inBankWindow(std::uint16_t address) { return address >= kBankWindowStart && address <= kBankWindowEnd; }
+
+// Every species' evolution entries read through the table at `start`, and
+// at least one species evolves: a table of addresses that all lead to
+// nothing is some other table.
+bool holdsEvolutionEntries(const RomImage& image, std::span<const std::uint8_t> bytes, std::size_t start,
+                           std::size_t count)
+{
+    const int bank = bankOf(static_cast<Offset>(start));
+    bool evolves = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto at = bankOffset(bank, addressAt(bytes, start + i * kAddressBytes));
+        if (!at) return false;
+        const auto entries = readEvolutionEntries(image, *at);
+        if (!entries) return false;
+        evolves = evolves || !entries->empty();
+    }
+    return evolves;
+}
+
+// In one bank other than the first (the game reads the table with its bank
+// in the window), an address per species code into the bank window; such a
+// run is a candidate, checked in depth by its entries.
+std::optional<Offset> findEvolutionPointers(const RomImage& image, const GameData& data)
+{
+    const auto bytes = searched(image);
+    const auto count = static_cast<std::size_t>(data.evolutionPointersCount);
+    const std::size_t length = count * static_cast<std::size_t>(kAddressBytes);
+    if (count == 0) return std::nullopt;
+    SearchBudget budget(bytes);
+    int checked = 0;
+    for (auto start = static_cast<std::size_t>(kBankSize); start + length <= bytes.size() && checked < kMostCandidates;
+         ++start) {
+        if (bankOf(static_cast<Offset>(start)) != bankOf(static_cast<Offset>(start + length - 1))) continue;
+        bool addresses = true;
+        for (std::size_t i = 0; addresses && i < count; ++i) {
+            if (!budget.spend()) return std::nullopt;
+            addresses = inBankWindow(addressAt(bytes, start + i * kAddressBytes));
+        }
+        if (!addresses) continue;
+        ++checked;
+        if (holdsEvolutionEntries(image, bytes, start, count)) return static_cast<Offset>(start);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 GameTables findGameTables(const RomImage& image, const Release& release)
@@ -194,6 +241,7 @@ GameTables findGameTables(const RomImage& image, const Release& release)
     tables.font = data.font;
     tables.tradeTextPointers = data.tradeTextPointers ? data.tradeTextPointers : findTradeTextPointers(image, release);
     tables.pokedexOrder = data.pokedexOrder ? data.pokedexOrder : findPokedexOrder(bytes, data);
+    tables.evolutionPointers = data.evolutionPointers ? data.evolutionPointers : findEvolutionPointers(image, data);
     return tables;
 }
 

@@ -18,6 +18,7 @@ struct GameTables {
     std::optional<Offset> font{};
     std::optional<Offset> tradeTextPointers{};
     std::optional<Offset> pokedexOrder{};
+    std::optional<Offset> evolutionPointers{};
 
     const GameData& data() const { return release.gameData; }
 };
@@ -28,8 +29,9 @@ inline constexpr Offset kSearchedBytes = static_cast<Offset>(kLargestRomSize);
 // Comparisons a search makes, per byte searched, before it gives up: a
 // table is found after a handful.
 inline constexpr long long kSearchStepsPerByte = 4;
-// Candidates a search checks in depth (by decoding a picture or running the
-// trader's texts) before it gives up.
+// Candidates a search checks in depth (by decoding a picture, running the
+// trader's texts or reading every species' evolution entries) before it
+// gives up.
 inline constexpr int kMostCandidates = 64;
 
 // The image's tables: the release's offsets where it gives them (read
@@ -41,7 +43,11 @@ inline constexpr int kMostCandidates = 64;
 //   a name of the release's characters padded with terminators;
 // - the Pokédex order: each species' number at its code;
 // - the trader's texts: in the bank of the trade records, three addresses
-//   of five addresses of texts that each end within the bound.
+//   of five addresses of texts that each end within the bound;
+// - the evolution table: in one bank other than the first, an address per
+//   species code into that bank, each leading to evolution entries that read
+//   (readEvolutionEntries: they end within their bound, of the kinds the
+//   games have, naming species), at least one species evolving.
 // The font is not searched for: where the release does not say, there is none.
 GameTables findGameTables(const RomImage& image, const Release& release);
 

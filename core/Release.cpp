@@ -76,6 +76,24 @@ constexpr std::array kVoicedKana{
     VoicedKana{0x44, 0x48, 0xCA, kSemiVoicedMark}, // ぱ ぴ ぷ ぺ ぽ
 };
 
+// The received species the game evolves at once after a trade: English Red
+// and Blue check the first letters of its name, 'G' or "SP" (for Graveler
+// and Haunter's early English name), Japanese Blue the kana ゴ; Yellow checks
+// the codes of Kadabra, Graveler, Machoke and Haunter.
+using enum TradeEvolutionRule::Kind;
+constexpr std::array<std::uint8_t, 1> kLatinG{0x86};
+constexpr std::array<std::uint8_t, 2> kLatinSP{0x92, 0x8F};
+constexpr std::array<std::uint8_t, 1> kKanaGo{0x09};
+constexpr std::array<std::span<const std::uint8_t>, 2> kEnglishTradeNames{kLatinG, kLatinSP};
+constexpr std::array<std::span<const std::uint8_t>, 1> kJapaneseTradeNames{kKanaGo};
+constexpr std::array<std::uint8_t, 4> kTradeEvolvingSpecies{0x26, 0x27, 0x29, 0x93};
+constexpr TradeEvolutionRule kEnglishTradeEvolution{.kind = NamePrefixes, .namePrefixes = kEnglishTradeNames};
+constexpr TradeEvolutionRule kJapaneseBlueTradeEvolution{.kind = NamePrefixes, .namePrefixes = kJapaneseTradeNames};
+constexpr TradeEvolutionRule kYellowTradeEvolution{.kind = SpeciesCodes, .speciesCodes = kTradeEvolvingSpecies};
+constexpr TradeEvolutionRule kNoTradeEvolution{.kind = Never};
+// No build of Italian Red and Blue says what their check is.
+constexpr TradeEvolutionRule kUnknownTradeEvolution{.kind = Unknown};
+
 // English Red and Blue; every other release is told by what differs.
 constexpr GameData kEnglishRedBlueData{
     .baseStats = 0x383DE,
@@ -107,11 +125,15 @@ constexpr GameData kEnglishRedBlueData{
     .code4AWord = kLatinPkmn,
     .ellipsis = "\u2026",
     .pokedexOrder = 0x41024,
+    .evolutionPointers = 0x3B05C,
+    .evolutionPointersCount = 190,
+    .tradeEvolution = kEnglishTradeEvolution,
 };
 
 // Where a release keeps its tables; none given is not known.
 struct TableOffsets {
-    std::optional<Offset> baseStats{}, mewBaseStats{}, monsterNames{}, font{}, tradeTextPointers{}, pokedexOrder{};
+    std::optional<Offset> baseStats{}, mewBaseStats{}, monsterNames{}, font{}, tradeTextPointers{}, pokedexOrder{},
+        evolutionPointers{};
 };
 
 constexpr GameData at(GameData data, const TableOffsets& offsets)
@@ -122,6 +144,13 @@ constexpr GameData at(GameData data, const TableOffsets& offsets)
     data.font = offsets.font;
     data.tradeTextPointers = offsets.tradeTextPointers;
     data.pokedexOrder = offsets.pokedexOrder;
+    data.evolutionPointers = offsets.evolutionPointers;
+    return data;
+}
+
+constexpr GameData trading(GameData data, const TradeEvolutionRule& rule)
+{
+    data.tradeEvolution = rule;
     return data;
 }
 
@@ -131,6 +160,7 @@ constexpr GameData yellow(GameData data)
     data.baseStatsCount = 151;
     data.mewApart = false;
     data.pictureBanks = kYellowPictureBanks;
+    data.tradeEvolution = kYellowTradeEvolution;
     return data;
 }
 
@@ -158,32 +188,34 @@ constexpr GameData japaneseData(GameData data, std::span<const PictureBankRule> 
 
 constexpr GameData kEnglishYellowData = at(yellow(kEnglishRedBlueData), {
     .baseStats = 0x383DE, .monsterNames = 0xE8000, .font = 0x10600, .tradeTextPointers = 0x71E38,
-    .pokedexOrder = 0x410B1});
-constexpr GameData kFrenchRedBlueData = at(european(kEnglishRedBlueData), {
+    .pokedexOrder = 0x410B1, .evolutionPointers = 0x3B1E5});
+constexpr GameData kFrenchRedBlueData = trading(at(european(kEnglishRedBlueData), {
     .baseStats = 0x383DE, .mewBaseStats = 0x0425B, .monsterNames = 0x1C21E, .font = 0x11A80,
-    .tradeTextPointers = 0x71D35, .pokedexOrder = 0x40FAA});
+    .tradeTextPointers = 0x71D35, .pokedexOrder = 0x40FAA, .evolutionPointers = 0x3B05F}), kNoTradeEvolution);
 constexpr GameData kFrenchYellowData = at(european(yellow(kEnglishRedBlueData)), {
     .baseStats = 0x383DE, .monsterNames = 0xE8000, .font = 0x10600, .tradeTextPointers = 0x71E09,
-    .pokedexOrder = 0x41036});
-constexpr GameData kGermanRedBlueData = at(european(kEnglishRedBlueData), {
+    .pokedexOrder = 0x41036, .evolutionPointers = 0x3B1E8});
+constexpr GameData kGermanRedBlueData = trading(at(european(kEnglishRedBlueData), {
     .baseStats = 0x383DE, .mewBaseStats = 0x0425B, .monsterNames = 0x1C21E, .font = 0x11A80,
-    .tradeTextPointers = 0x71D3E, .pokedexOrder = 0x40F96});
-constexpr GameData kSpanishRedBlueData = at(european(kEnglishRedBlueData), {
+    .tradeTextPointers = 0x71D3E, .pokedexOrder = 0x40F96, .evolutionPointers = 0x3B064}), kNoTradeEvolution);
+constexpr GameData kSpanishRedBlueData = trading(at(european(kEnglishRedBlueData), {
     .baseStats = 0x383DE, .mewBaseStats = 0x0425B, .monsterNames = 0x1C21E, .font = 0x11A80,
-    .tradeTextPointers = 0x71D54, .pokedexOrder = 0x40FB4});
+    .tradeTextPointers = 0x71D54, .pokedexOrder = 0x40FB4, .evolutionPointers = 0x3B069}), kNoTradeEvolution);
 // No build of Italian Red and Blue or of German, Spanish and Italian Yellow
-// says where their tables lie: found in the image by what they hold.
-constexpr GameData kItalianRedBlueData = at(european(kEnglishRedBlueData), {});
+// says where their tables lie: found in the image by what they hold. The
+// Yellows' trade evolution is taken to be every built Yellow's.
+constexpr GameData kItalianRedBlueData = trading(at(european(kEnglishRedBlueData), {}), kUnknownTradeEvolution);
 constexpr GameData kUnbuiltYellowData = at(european(yellow(kEnglishRedBlueData)), {});
-constexpr GameData kJapaneseRedGreenData = at(japaneseData(kEnglishRedBlueData, kRedGreenPictureBanks, {}), {
+constexpr GameData kJapaneseRedGreenData = trading(at(japaneseData(kEnglishRedBlueData, kRedGreenPictureBanks, {}), {
     .baseStats = 0x38000, .mewBaseStats = 0x04200, .monsterNames = 0x39068, .font = 0x10B19,
-    .tradeTextPointers = 0x721DE, .pokedexOrder = 0x4279A});
-constexpr GameData kJapaneseBlueData = at(japaneseData(kEnglishRedBlueData, kRedBluePictureBanks, kKanaGa), {
+    .tradeTextPointers = 0x721DE, .pokedexOrder = 0x4279A, .evolutionPointers = 0x3B427}), kNoTradeEvolution);
+constexpr GameData kJapaneseBlueData = trading(at(japaneseData(kEnglishRedBlueData, kRedBluePictureBanks, kKanaGa), {
     .baseStats = 0x383DE, .mewBaseStats = 0x0425B, .monsterNames = 0x39446, .font = 0x11E99,
-    .tradeTextPointers = 0x721CD, .pokedexOrder = 0x42784});
+    .tradeTextPointers = 0x721CD, .pokedexOrder = 0x42784, .evolutionPointers = 0x3B427}),
+    kJapaneseBlueTradeEvolution);
 constexpr GameData kJapaneseYellowData = at(japaneseData(yellow(kEnglishRedBlueData), kYellowPictureBanks, kKanaGa), {
     .baseStats = 0x383DE, .monsterNames = 0x39462, .font = 0x10A19, .tradeTextPointers = 0x71D4D,
-    .pokedexOrder = 0x4282D});
+    .pokedexOrder = 0x4282D, .evolutionPointers = 0x3B59C});
 
 constexpr Release western(Language language, Game game, CartridgeHeader header, Offset tableOffset,
                           CharacterSet characterSet, const GameData& gameData)

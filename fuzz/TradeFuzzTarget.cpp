@@ -15,6 +15,7 @@
 #include "core/SpeciesNames.h"
 #include "core/SpeciesTable.h"
 #include "core/TradeEdit.h"
+#include "core/TradeEvolution.h"
 #include "core/TradeRecords.h"
 #include "core/TradeTexts.h"
 #include "files/FileError.h"
@@ -22,6 +23,7 @@
 #include "fuzz/FuzzImages.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/ModifiedRelease.h"
+#include "tests/support/EvolutionFacts.h"
 #include "tests/support/ReleaseFacts.h"
 
 #include <algorithm>
@@ -306,11 +308,12 @@ void checkEveryCharacterReadsBack()
 
 // The game's view of the image, read whatever it holds, as the Game Preview
 // reads it: at every location the names and front pictures of the two
-// species the record names (bytes the input chose) and the words of every
-// dialog set. Each read stays inside the image (the sanitizers watch) and
-// ends within its own bound of work; a picture that decodes is exactly its
-// size. Only the species the records name are decoded, so that an input
-// costs a few pictures rather than all 256 codes.
+// species the record names (bytes the input chose), the words of every
+// dialog set and the Pokémon the player receives. Each read stays inside the
+// image (the sanitizers watch) and ends within its own bound of work; a
+// picture that decodes is exactly its size. Only the species the records
+// name are decoded, so that an input costs a few pictures rather than all
+// 256 codes.
 void checkPicture(const rom::GameRead<rom::Picture>& picture)
 {
     if (!picture) return;
@@ -322,6 +325,60 @@ void checkPicture(const rom::GameRead<rom::Picture>& picture)
           "a decoded picture is exactly w*8 by h*8 pixels");
     check(std::ranges::all_of(picture->shades, [](std::uint8_t shade) { return shade <= 3; }),
           "a picture's pixels are one of four shades");
+}
+
+// The facts' check for a traded Pokémon, of the release.
+const facts::TradeEvolutionFacts& tradeEvolutionFacts(const rom::Release& release)
+{
+    static const std::map<const rom::Release*, const facts::TradeEvolutionFacts*> byRelease = [] {
+        std::map<const rom::Release*, const facts::TradeEvolutionFacts*> rules;
+        for (const facts::ReleaseFacts& known : facts::releases()) {
+            rules[&facts::release(known)] = &facts::evolution(known).tradeEvolution;
+        }
+        return rules;
+    }();
+    return *byRelease.at(&release);
+}
+
+// The codes of the record's name field, up to its terminator or its end.
+std::vector<std::uint8_t> storedNickname(const rom::RomImage& image, const rom::Release& release, rom::Offset record)
+{
+    std::vector<std::uint8_t> codes;
+    for (rom::Offset i = 0; i < release.layout.nameField; ++i) {
+        const auto code = image.readByte(record + rom::kNicknameByte + i);
+        if (!code || *code == rom::kTerminator) break;
+        codes.push_back(*code);
+    }
+    return codes;
+}
+
+// The Pokémon received for the offered species: unknown exactly where the
+// facts do not know the release's check; the species offered, nothing read,
+// where its game has no check or the code is not one Yellow checks;
+// otherwise the species offered, its nickname kept, or a species the
+// release has.
+void checkReceived(const rom::RomImage& image, const rom::GameTables& tables, const rom::Release& release,
+                   rom::Offset record, std::uint8_t offered)
+{
+    using Kind = facts::TradeEvolutionFacts::Kind;
+    const facts::TradeEvolutionFacts& rule = tradeEvolutionFacts(release);
+    const auto received = rom::receivedPokemon(image, tables, offered, storedNickname(image, release, record));
+    check((received.problem() == rom::ReadProblem::TradeEvolutionUnknown) == (rule.kind == Kind::Unknown),
+          "what the player receives is unknown exactly where the facts do not know the release's check");
+    const bool checked =
+        rule.kind == Kind::Name || (rule.kind == Kind::Species && std::ranges::count(rule.speciesCodes, offered) > 0);
+    if (!checked && rule.kind != Kind::Unknown) {
+        check(received && !received->evolved && received->species == offered && !received->renamed,
+              "a species the release's game does not check stays as it is, and nothing is read");
+    }
+    if (!received) return;
+    if (received->evolved) {
+        check(rowOf(received->species) >= 1 && received->fromLevel >= 1,
+              "a traded Pokémon evolves only into a species the release has");
+    } else {
+        check(received->species == offered && !received->renamed && received->fromLevel == 0,
+              "a traded Pokémon that does not evolve is the species offered, its nickname kept");
+    }
 }
 
 void readTheGameView(const rom::RomImage& image, const rom::Release& release)
@@ -340,6 +397,7 @@ void readTheGameView(const rom::RomImage& image, const rom::Release& release)
                 if (text) (void)rom::textOf(release, *text);
             }
         }
+        if (species.offered) checkReceived(image, tables, release, record, *species.offered);
     });
 }
 

@@ -1,8 +1,10 @@
 // The release table's game data against tests/data/gamedata.tsv, field by
-// field, and the words the text codes print against textcodes.md.
+// field, the words the text codes print against textcodes.md, and the
+// evolution table and trade evolution against evolution.tsv.
 #include "core/CharacterSets.h"
 #include "core/GameData.h"
 #include "core/Release.h"
+#include "tests/support/EvolutionFacts.h"
 #include "tests/support/GameFacts.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,14 @@ const facts::ReleaseFacts& releaseOf(const facts::GameDataFacts& data)
 std::string decoded(const rom::Release& release, std::span<const std::uint8_t> codes)
 {
     return rom::decodeName(release.characterSet, codes);
+}
+
+std::uint8_t codeOf(const std::string& constant)
+{
+    for (const auto& [dex, code] : facts::speciesCodes()) {
+        if (dex == facts::dexNumber(constant)) return code;
+    }
+    return 0;
 }
 
 } // namespace
@@ -89,5 +99,50 @@ TEST(GameData, TextCodesPrintTheReleasesWords)
         EXPECT_EQ(decoded(release, data.anchorName), japanese ? "ミュウ" : "MEW");
         EXPECT_EQ(data.anchorNameCode, 0x15);
         EXPECT_EQ(data.voicedKana.empty(), !japanese);
+    }
+}
+
+TEST(GameData, EveryReleaseEvolvesTradedPokemonAsTheFactsSay)
+{
+    using FactKind = facts::TradeEvolutionFacts::Kind;
+    using Kind = rom::TradeEvolutionRule::Kind;
+    EXPECT_EQ(facts::evolution().size(), rom::knownReleases().size());
+    const std::vector<std::uint8_t> tradeEvolving{codeOf("KADABRA"), codeOf("GRAVELER"), codeOf("MACHOKE"),
+                                                  codeOf("HAUNTER")};
+    for (const auto& expected : facts::evolution()) {
+        SCOPED_TRACE(expected.language + " " + expected.game + " " + expected.revision);
+        const rom::Release& release =
+            facts::release(expected.language + " " + expected.game + " " + expected.revision);
+        const rom::GameData& data = release.gameData;
+        EXPECT_EQ(data.evolutionPointers, expected.pointers);
+        EXPECT_EQ(data.evolutionPointersCount, expected.count);
+        if (expected.built) {
+            EXPECT_TRUE(data.evolutionPointers);
+        }
+
+        const rom::TradeEvolutionRule& rule = data.tradeEvolution;
+        const FactKind kind = expected.tradeEvolution.kind;
+        EXPECT_EQ(rule.kind == Kind::Never, kind == FactKind::None);
+        EXPECT_EQ(rule.kind == Kind::NamePrefixes, kind == FactKind::Name);
+        EXPECT_EQ(rule.kind == Kind::SpeciesCodes, kind == FactKind::Species);
+        EXPECT_EQ(rule.kind == Kind::Unknown, kind == FactKind::Unknown);
+        std::vector<std::vector<std::uint8_t>> prefixes;
+        for (const auto prefix : rule.namePrefixes) prefixes.emplace_back(prefix.begin(), prefix.end());
+        EXPECT_EQ(prefixes, expected.tradeEvolution.namePrefixes);
+        EXPECT_EQ(std::vector<std::uint8_t>(rule.speciesCodes.begin(), rule.speciesCodes.end()),
+                  expected.tradeEvolution.speciesCodes);
+        // The codes a Yellow checks are the four species that evolve by
+        // trade, by species.tsv.
+        if (kind == FactKind::Species) {
+            EXPECT_EQ(expected.tradeEvolution.speciesCodes, tradeEvolving);
+        }
+        // The letters English Red and Blue check, and the kana of Japanese Blue.
+        if (kind == FactKind::Name) {
+            std::vector<std::string> letters;
+            for (const auto prefix : rule.namePrefixes) letters.push_back(decoded(release, prefix));
+            const std::vector<std::string> japanese{"ゴ"};
+            const std::vector<std::string> english{"G", "SP"};
+            EXPECT_EQ(letters, expected.language == "jp" ? japanese : english);
+        }
     }
 }

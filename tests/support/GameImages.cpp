@@ -1,5 +1,7 @@
 #include "tests/support/GameImages.h"
 
+#include "tests/support/EvolutionFacts.h"
+
 #include <stdexcept>
 
 namespace facts {
@@ -9,6 +11,8 @@ namespace {
 constexpr std::string_view kLatinLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::array<std::string_view, 10> kKanaLetters{"ア", "イ", "ウ", "エ", "オ", "カ", "キ", "ク", "ケ", "コ"};
 constexpr std::uint8_t kFirstLetterCode = 0x80;
+constexpr std::string_view kKanaGo = "ゴ";
+constexpr std::uint8_t kKanaGoCode = 0x09;
 constexpr std::uint8_t kTerminator = 0x50;
 constexpr int kMewCode = 0x15;
 
@@ -21,7 +25,7 @@ bool isKana(const ReleaseFacts& release) { return release.language == "jp"; }
 
 // Offsets of the tests' own choosing where the facts give none: in the same
 // banks as the built releases' tables, away from them.
-GameLayout layoutOf(const GameDataFacts& data)
+GameLayout layoutOf(const GameDataFacts& data, const EvolutionFacts& evolution)
 {
     GameLayout layout;
     layout.baseStats = data.baseStats.value_or(0x38400);
@@ -30,6 +34,7 @@ GameLayout layoutOf(const GameDataFacts& data)
     layout.font = data.font.value_or(-1);
     layout.tradeTextPointers = data.tradeTextPointers.value_or(0x71E80);
     layout.pokedexOrder = data.pokedexOrder.value_or(0x41200);
+    layout.evolutionPointers = evolution.pointers.value_or(0x3A400);
     return layout;
 }
 
@@ -67,12 +72,18 @@ std::string nameText(bool kana, int code, int length)
     return lettersText(kana, code * 7, 1 + code % length);
 }
 
-void writeNames(Writer& out, GameImage& image, const GameDataFacts& data, bool kana)
+void writeNames(Writer& out, GameImage& image, const GameDataFacts& data, bool kana, const GameImageChoices& choices)
 {
     for (int code = 1; code <= data.monsterNamesCount; ++code) {
-        std::vector<std::uint8_t> codes = nameOf(kana, code, data.monsterNameLength);
+        const auto chosen = choices.names.find(code);
+        const bool isChosen = chosen != choices.names.end();
+        std::vector<std::uint8_t> codes =
+            isChosen ? nameCodes(kana, chosen->second) : nameOf(kana, code, data.monsterNameLength);
+        if (codes.size() > static_cast<std::size_t>(data.monsterNameLength)) {
+            throw std::invalid_argument("a chosen name longer than the release's name field");
+        }
         image.nameCodes[code] = codes;
-        image.names[code] = nameText(kana, code, data.monsterNameLength);
+        image.names[code] = isChosen ? chosen->second : nameText(kana, code, data.monsterNameLength);
         codes.resize(static_cast<std::size_t>(data.monsterNameLength), kTerminator);
         out.put(image.layout.monsterNames + (code - 1) * data.monsterNameLength, codes);
     }
@@ -173,7 +184,114 @@ void writeTexts(Writer& out, GameImage& image, const ReleaseFacts& release, cons
     }
 }
 
+std::uint8_t codeOfNumber(int dex)
+{
+    for (const auto& [number, code] : speciesCodes()) {
+        if (number == dex) return code;
+    }
+    throw std::invalid_argument("no species has that Pokédex number");
+}
+
+void append(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& bytes)
+{
+    to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+// The image's own evolutions, by Pokédex number: the four trade evolutions
+// the games have; every seventeenth species from No. 4 a level evolution
+// before a trade evolution; of the others, every fifth from No. 1 a level
+// evolution and every fifth from No. 3 an item evolution before a level one;
+// each into the species with the next number or the one after it.
+std::vector<std::uint8_t> ownEvolutions(int dex)
+{
+    static const std::map<std::string, std::string> trades{
+        {"KADABRA", "ALAKAZAM"}, {"GRAVELER", "GOLEM"}, {"MACHOKE", "MACHAMP"}, {"HAUNTER", "GENGAR"}};
+    for (const auto& [from, into] : trades) {
+        if (dexNumber(from) == dex) return tradeEvolution(1, speciesCode(into));
+    }
+    const std::uint8_t next = codeOfNumber(dex % 151 + 1);
+    const std::uint8_t afterNext = codeOfNumber((dex + 1) % 151 + 1);
+    std::vector<std::uint8_t> entries;
+    if (dex % 17 == 4) {
+        append(entries, levelEvolution(25, next));
+        append(entries, tradeEvolution(1, afterNext));
+    } else if (dex % 5 == 1) {
+        append(entries, levelEvolution(10 + dex % 40, next));
+    } else if (dex % 5 == 3) {
+        append(entries, itemEvolution(0x0A + dex % 5, 1, next));
+        append(entries, levelEvolution(30, afterNext));
+    }
+    return entries;
+}
+
+// An address per species code, then each code's entries, their end and a
+// few moves after them, all in the table's bank.
+void writeEvolutions(Writer& out, GameImage& image, const EvolutionFacts& evolution, const GameImageChoices& choices)
+{
+    std::map<int, int> dexOfCode;
+    for (const auto& [dex, code] : speciesCodes()) dexOfCode[code] = dex;
+    const rom::Offset table = image.layout.evolutionPointers;
+    rom::Offset next = table + 2 * evolution.count;
+    for (int code = 1; code <= evolution.count; ++code) {
+        std::vector<std::uint8_t> entries;
+        if (const auto chosen = choices.evolutions.find(code); chosen != choices.evolutions.end()) {
+            entries = chosen->second;
+        } else if (const auto dex = dexOfCode.find(code); dex != dexOfCode.end()) {
+            entries = ownEvolutions(dex->second);
+        }
+        image.evolutions[code] = entries;
+        image.evolutionLists[code] = next;
+        out.address(table + 2 * (code - 1), next);
+        std::vector<std::uint8_t> list = entries;
+        append(list, {0, static_cast<std::uint8_t>(1 + code % 60), static_cast<std::uint8_t>(code), 0});
+        if ((next + static_cast<rom::Offset>(list.size()) - 1) / 0x4000 != table / 0x4000) {
+            throw std::logic_error("the test's evolutions do not fit in their table's bank");
+        }
+        out.put(next, list);
+        next += static_cast<rom::Offset>(list.size());
+    }
+}
+
 } // namespace
+
+std::vector<std::uint8_t> levelEvolution(int level, std::uint8_t species)
+{
+    return {1, static_cast<std::uint8_t>(level), species};
+}
+
+std::vector<std::uint8_t> itemEvolution(int item, int level, std::uint8_t species)
+{
+    return {2, static_cast<std::uint8_t>(item), static_cast<std::uint8_t>(level), species};
+}
+
+std::vector<std::uint8_t> tradeEvolution(int level, std::uint8_t species)
+{
+    return {3, static_cast<std::uint8_t>(level), species};
+}
+
+std::uint8_t speciesCode(const std::string& constant) { return codeOfNumber(dexNumber(constant)); }
+
+std::vector<std::uint8_t> nameCodes(bool kana, const std::string& text)
+{
+    std::vector<std::uint8_t> codes;
+    for (std::size_t at = 0; at < text.size();) {
+        bool known = false;
+        if (kana && text.compare(at, kKanaGo.size(), kKanaGo) == 0) {
+            codes.push_back(kKanaGoCode);
+            at += kKanaGo.size();
+            continue;
+        }
+        for (std::size_t letter = 0; !known && letter < static_cast<std::size_t>(letterCount(kana)); ++letter) {
+            const std::string_view written = kana ? kKanaLetters.at(letter) : kLatinLetters.substr(letter, 1);
+            if (text.compare(at, written.size(), written) != 0) continue;
+            codes.push_back(static_cast<std::uint8_t>(kFirstLetterCode + letter));
+            at += written.size();
+            known = true;
+        }
+        if (!known) throw std::invalid_argument("a name character the test images do not write: " + text);
+    }
+    return codes;
+}
 
 std::uint8_t fontByte(int code, int row) { return static_cast<std::uint8_t>(code * 13 + row * 31 + 5); }
 
@@ -196,18 +314,20 @@ std::string lettersText(bool kana, int first, int count)
     return text;
 }
 
-GameImage makeGameImage(const ReleaseFacts& release)
+GameImage makeGameImage(const ReleaseFacts& release, const GameImageChoices& choices)
 {
     const GameDataFacts& data = gameData(release);
+    const EvolutionFacts& evolution = facts::evolution(release);
     GameImage image;
     image.bytes = makeImage(release);
-    image.layout = layoutOf(data);
+    image.layout = layoutOf(data, evolution);
     Writer out(image.bytes);
     const bool kana = isKana(release);
-    writeNames(out, image, data, kana);
+    writeNames(out, image, data, kana, choices);
     writeSpecies(out, image, data);
     writeFont(out, image, data);
     writeTexts(out, image, release, data);
+    writeEvolutions(out, image, evolution, choices);
     return image;
 }
 
