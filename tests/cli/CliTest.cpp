@@ -456,6 +456,11 @@ const Case kCases[] = {
      "kelvane-trades: Cannot read file {EDITS}: line 2, column 26: syntax error while parsing object key - "
      "unexpected ','; expected string literal.\n",
      {}, "rom.gb", {}, {}, text("{\"trades\": [\n  {\"location\": \"Route 2\",, \"given\": \"Abra\"}]}")},
+    {"apply, a NUL byte after the edits", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: line 1, column 51: a NUL byte, which JSON text holds nowhere (a "
+     "string writes it \\u0000).\n",
+     {}, "rom.gb", {}, {},
+     text(std::string(R"({"trades":[{"location":"Route 2","nickname":"A"}]})") + '\0' + " garbage {{{{")},
     {"apply, an unknown species at its path", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
      "kelvane-trades: Cannot read file {EDITS}: trades[1].given: no species is named 'Charzard' (nearest: "
      "Charizard).\n",
