@@ -36,8 +36,9 @@ CLI::Option* addSwitch(CLI::App& command, const char* name, bool& value, const s
 }
 
 // The options of set and apply that say where the result goes, and what
-// they exclude or need.
-void addDestination(CLI::App& command, Arguments& read)
+// they exclude or need; `notWritten` ends the help's sentence on the files
+// no --output or --patch may lead to.
+void addDestination(CLI::App& command, Arguments& read, const std::string& notWritten)
 {
     const std::string group = "Where the result goes";
     CLI::Option* output = command.add_option("--output", read.output,
@@ -64,9 +65,8 @@ void addDestination(CLI::App& command, Arguments& read)
                    "with it, or the changed bytes in place where that would change its owner,\n"
                    "links or attributes; not at all when nothing changes. --output and\n"
                    "--patch are written even then. Files are told apart by the file a name\n"
-                   "leads to (links, hard links and /proc/self/fd followed): an --output or\n"
-                   "--patch that leads to ROM, or both to one file, is a usage error.\n\n" +
-                   kExitStatus);
+                   "leads to (links, hard links and /proc/self/fd followed): an --output or\n" +
+                   notWritten + "\n\n" + kExitStatus);
 }
 
 void addOperand(CLI::App& command, const char* name, std::string& value, const std::string& description)
@@ -116,7 +116,7 @@ void declareSet(CLI::App& set, Arguments& read)
         ->type_name("N")
         ->check(CLI::Range(0, rom::kDialogSets - 1))
         ->group(changes);
-    addDestination(set, read);
+    addDestination(set, read, "--patch that leads to ROM, or both to one file, is a usage error.");
 }
 
 void declareApply(CLI::App& apply, Arguments& read)
@@ -126,7 +126,9 @@ void declareApply(CLI::App& apply, Arguments& read)
                "the edits: list --json's object, any of its keys per\n"
                "trade (kelvane-trades(1)), UTF-8, at most 1 MiB; -\n"
                "reads the standard input");
-    addDestination(apply, read);
+    addDestination(apply, read,
+                   "--patch that leads to ROM or to EDITS.json (for -, to the file the\n"
+                   "standard input is), or both to one file, is a usage error.");
 }
 
 void declareDiff(CLI::App& diff, Arguments& read)

@@ -18,6 +18,7 @@
 #include "core/TradeListing.h"
 #include "files/FileError.h"
 #include "files/RomImageFile.h"
+#include "files/SameFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -299,9 +300,29 @@ std::string readEditsText(std::istream& in, const std::string& name)
     return text;
 }
 
+// The file the edits are read from, which no file the run writes may be:
+// by its name, or for the standard input by what descriptor 0 is, which
+// `in` reads in the program.
+ReadFile editsFileOf(const std::string& editsFile)
+{
+    const std::string leadsTo = ", which apply only reads";
+    if (editsFile == "-") {
+        auto read = rom::locateOpened(0);
+        if (read && !read->isRegularFile()) read.reset();
+        return {"the edits read from the standard input" + leadsTo, std::nullopt, read};
+    }
+    std::optional<rom::FileLocation> read;
+    try {
+        read = rom::locate(editsFile);
+    } catch (const rom::FileError&) {
+        // Read, and gone since: its name is looked up again at the check.
+    }
+    return {"the edits read from " + shown(editsFile) + leadsTo, editsFile, read};
+}
+
 void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
 {
-    const Destination destination = destinationOf(arguments);
+    Destination destination = destinationOf(arguments);
     const OpenedRom rom = openRom(arguments.rom);
     const std::string& editsFile = arguments.edits;
     const bool standardInput = editsFile == "-";
@@ -312,6 +333,7 @@ void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
         if (!file) throw rom::FileError("read", editsFile, std::strerror(errno));
         if (std::filesystem::is_directory(editsFile)) throw rom::FileError("read", editsFile, "It is a folder");
     }
+    destination.readFiles.push_back(editsFileOf(editsFile));
     const std::string text = readEditsText(standardInput ? in : file, name);
     std::vector<TradeChange> changes;
     try {

@@ -660,37 +660,82 @@ std::map<std::string, Bytes> contents(const std::filesystem::path& folder)
 // Route 2's given species made Jynx: the change every run below asks for.
 const std::vector<std::string> kSetJynx = {"set", "rom.gb", "route 2", "--given", "jynx"};
 
-// The ROM named every way a shell can name it, as --patch and as --output:
-// a usage error, and nothing written. Run from the ROM's folder.
-TEST(KelvaneTrades, aNameThatLeadsToTheRomIsAUsageError)
+// A file the run reads, the ROM or the edits, named every way a shell can
+// name it, as --patch and as --output: a usage error, and nothing written.
+// Run from the files' folder.
+TEST(KelvaneTrades, aNameThatLeadsToAFileTheRunReadsIsAUsageError)
 {
     const testimages::TempFolder top;
-    const auto folder = top / "dir", rom = folder / "rom.gb";
+    const auto folder = top / "dir", rom = folder / "rom.gb", edits = folder / "edits.json";
     std::filesystem::create_directory(folder);
     testimages::writeFile(rom, facts::makeImage(facts::find("en red 1.0")));
-    std::filesystem::create_symlink("rom.gb", folder / "link.gb");
-    std::filesystem::create_symlink(rom, folder / "absolute-link.gb");
-    std::filesystem::create_hard_link(rom, folder / "hard.gb");
-    const std::string spellings[] = {"rom.gb",          "./rom.gb", rom.string(), "../dir/rom.gb",
-                                     "/proc/self/fd/3", "link.gb",  "absolute-link.gb", "hard.gb"};
-    const auto before = contents(folder);
-    struct stat was {};
-    ASSERT_EQ(stat(rom.c_str(), &was), 0);
-    for (const std::string& spelling : spellings) {
-        for (const std::string option : {"--patch", "--output"}) {
-            SCOPED_TRACE(option + " " + spelling);
-            std::vector<std::string> arguments = kSetJynx;
-            arguments.insert(arguments.end(), {option, spelling, "--format", "ips"});
-            if (option == "--output") arguments.resize(arguments.size() - 2);
-            const Ending ending = runProgram(arguments, top.path(), {.workingFolder = folder, .descriptor3 = rom});
-            EXPECT_EQ(ending.status, 2);
-            EXPECT_EQ(ending.out, "");
-            EXPECT_EQ(ending.err, "kelvane-trades: " + option + " " + spelling + " leads to the ROM being edited, which " +
-                                      (option == "--patch" ? "a patch" : "--output") + " leaves as it is\n" + kHint);
-            EXPECT_EQ(contents(folder), before);
-            struct stat is {};
-            ASSERT_EQ(stat(rom.c_str(), &is), 0);
-            EXPECT_EQ(is.st_ino, was.st_ino) << "the ROM was written";
+    std::ofstream(edits, std::ios::binary) << R"({"trades": [{"location": "Route 2", "given": "Jynx"}]})";
+    for (const auto& [file, name] : {std::pair{rom, std::string("rom.gb")}, std::pair{edits, std::string("edits.json")}}) {
+        std::filesystem::create_symlink(name, folder / ("link-" + name));
+        std::filesystem::create_symlink(file, folder / ("absolute-link-" + name));
+    }
+    const auto spellingsOf = [&](const std::string& name) {
+        return std::vector<std::string>{name,          "./" + name,         (folder / name).string(),
+                                        "../dir/" + name, "/proc/self/fd/3", "link-" + name,
+                                        "absolute-link-" + name, "hard-" + name};
+    };
+    // What the run reads: the command before the destination, its standard
+    // input, the file open as descriptor 3, and how the message names it
+    // ({OPTION}: what the option writes).
+    struct Read {
+        std::vector<std::string> command;
+        std::filesystem::path input, file;
+        std::vector<std::string> spellings;
+        std::string leadsTo;
+    };
+    const Read reads[] = {
+        {kSetJynx, "/dev/null", rom, spellingsOf("rom.gb"), "the ROM being edited, which {OPTION} leaves as it is"},
+        {{"apply", "rom.gb", "edits.json"}, "/dev/null", edits, spellingsOf("edits.json"),
+         "the edits read from edits.json, which apply only reads"},
+        // The edits from the standard input: what descriptor 0 is, by any name.
+        {{"apply", "rom.gb", "-"}, edits, edits,
+         [&] {
+             auto spellings = spellingsOf("edits.json");
+             spellings.insert(spellings.end(), {"/dev/stdin", "/proc/self/fd/0"});
+             return spellings;
+         }(),
+         "the edits read from the standard input, which apply only reads"},
+        {{"apply", "rom.gb", "/dev/stdin"}, edits, edits, {"edits.json", "/proc/self/fd/0"},
+         "the edits read from /dev/stdin, which apply only reads"},
+    };
+    struct stat romWas {}, editsWas {};
+    ASSERT_EQ(stat(rom.c_str(), &romWas), 0);
+    ASSERT_EQ(stat(edits.c_str(), &editsWas), 0);
+    for (const Read& read : reads) {
+        for (const std::string& spelling : read.spellings) {
+            // A hard link stands only for its own runs: while a file has one,
+            // a save writes it in place at its own size only, which would
+            // hide a write over it from the other runs.
+            const bool hardLink = spelling.starts_with("hard-");
+            if (hardLink) std::filesystem::create_hard_link(read.file, folder / spelling);
+            const auto before = contents(folder);
+            for (const std::string option : {"--patch", "--output"}) {
+                std::vector<std::string> arguments = read.command;
+                arguments.insert(arguments.end(), {option, spelling, "--format", "ips"});
+                if (option == "--output") arguments.resize(arguments.size() - 2);
+                std::string line;
+                for (const std::string& argument : arguments) line += argument + " ";
+                SCOPED_TRACE(line + "< " + read.input.string());
+                const Ending ending = runProgram(arguments, top.path(),
+                                                 {.input = read.input, .workingFolder = folder, .descriptor3 = read.file});
+                EXPECT_EQ(ending.status, 2);
+                EXPECT_EQ(ending.out, "");
+                EXPECT_EQ(ending.err, "kelvane-trades: " + option + " " + spelling + " leads to " +
+                                          replaceAll(read.leadsTo, "{OPTION}", option == "--patch" ? "a patch" : "--output") +
+                                          "\n" + kHint);
+                EXPECT_EQ(contents(folder), before);
+                struct stat romIs {}, editsIs {};
+                ASSERT_EQ(stat(rom.c_str(), &romIs), 0);
+                ASSERT_EQ(stat(edits.c_str(), &editsIs), 0);
+                EXPECT_EQ(romIs.st_ino, romWas.st_ino) << "the ROM was written";
+                EXPECT_EQ(editsIs.st_ino, editsWas.st_ino) << "the edits were written";
+            }
+            if (hardLink) std::filesystem::remove(folder / spelling);
         }
     }
     // One file named twice, through a link, before it exists.
@@ -826,7 +871,8 @@ TEST(KelvaneTrades, helpNamesWhatEachCommandTakes)
                "--nickname TEXT"},
               destination),
          {"\n  --json", "EDITS.json"}},
-        {{"apply", "rom.gb", "--help"}, with({"Usage: kelvane-trades apply [OPTIONS] ROM EDITS.json"}, destination),
+        {{"apply", "rom.gb", "--help"},
+         with({"Usage: kelvane-trades apply [OPTIONS] ROM EDITS.json", "leads to ROM or to EDITS.json"}, destination),
          {"\n  --json", "\n  --given"}},
         {{"diff", "--help"}, {"Usage: kelvane-trades diff [OPTIONS] ORIGINAL MODIFIED", "--json", exitStatus},
          {"\n  --given", "\n  --output"}},
