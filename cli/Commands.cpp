@@ -242,17 +242,25 @@ Destination destinationOf(const Arguments& arguments)
     return destination;
 }
 
+// A name too long for the release is refused unless --cut-nickname: the
+// window's box cuts it under the user's eyes, a command line would cut it
+// unseen.
+rom::LongName longNameOf(const Arguments& arguments)
+{
+    return arguments.cutNickname ? rom::LongName::Cut : rom::LongName::Refuse;
+}
+
 // Makes the changes through the core's edit, checks where the result goes,
 // prints each changed trade, then writes the result where `destination`
 // says. The printed changes reach standard output before any file is
 // written, so a run that cannot tell what it changed changes nothing. A ROM
 // the changes leave as it is is not written; --output and --patch still are.
-void edit(const OpenedRom& rom, std::span<const TradeChange> changes, const Destination& destination,
-          std::ostream& out)
+void edit(const OpenedRom& rom, std::span<const TradeChange> changes, rom::LongName longName,
+          const Destination& destination, std::ostream& out)
 {
     rom::RomImage result;
     try {
-        result = applyChanges(*rom.release, rom.image, changes);
+        result = applyChanges(*rom.release, rom.image, changes, longName);
     } catch (const EditRefused& refused) {
         throw rom::FileError("edit", rom.name, refused.what());
     }
@@ -282,7 +290,7 @@ void set(const Arguments& arguments, std::ostream& out)
     } catch (const UnknownName& unknown) {
         throw rom::FileError("edit", rom.name, unknown.what());
     }
-    edit(rom, std::span(&change, 1), destination, out);
+    edit(rom, std::span(&change, 1), longNameOf(arguments), destination, out);
 }
 
 // The largest edits file read: a list is a few kilobytes.
@@ -341,7 +349,11 @@ void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
     } catch (const JsonError& error) {
         throw std::runtime_error("Cannot read " + name + ":\n" + error.what() + ".");
     }
-    edit(rom, changes, destination, out);
+    try {
+        edit(rom, changes, longNameOf(arguments), destination, out);
+    } catch (const NameTooLong& tooLong) {
+        throw NameTooLong((standardInput ? std::string("the standard input") : shown(editsFile)) + ": " + tooLong.what());
+    }
 }
 
 // A picture's file name: the Pokédex number in three digits and the list

@@ -294,17 +294,41 @@ const Case kCases[] = {
      "Vermillion City\t$71BF3\t-\tSpearow\tFarfetch'd\tDUCCIO\t2\n"
      "Vermillion City\t$71BF3\t+\tPidgey\tFarfetch'd\tDUCCIO\t2\n",
      "", {}, "rom.gb", image("it red 1.0", {{0x71BF3, 0x24}})},
-    {"set, Japanese Yellow, a name cut to the four kana the game shows", image("jp yellow 1.0"),
-     {"set", "{ROM}", "route 2", "--nickname", "ピカチュウ"}, 0,
+    {"set --cut-nickname, Japanese Yellow: a name cut to the four kana the game shows", image("jp yellow 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "ピカチュウ", "--cut-nickname"}, 0,
      "Route 2\t$71B7F\t-\tClefairy\tMr. Mime\tマイム\t0\n"
      "Route 2\t$71B7F\t+\tClefairy\tMr. Mime\tピカチュ\t0\n",
      "", {}, "rom.gb", image("jp yellow 1.0", named(0x71B7F, {0x41, 0x85, 0x90, 0xAE}, 5))},
-    {"set, an English name cut to ten characters", image("en blue 1.0"),
-     {"set", "{ROM}", "route 5", "--nickname", "ABCDEFGHIJKL"}, 0,
+    {"set --cut-nickname, an English name cut to ten characters", image("en blue 1.0"),
+     {"set", "{ROM}", "route 5", "--cut-nickname", "--nickname", "ABCDEFGHIJKL"}, 0,
      "Route 5\t$71BF9\t-\tNidoran (m)\tNidoran (f)\tSPOT\t2\n"
      "Route 5\t$71BF9\t+\tNidoran (m)\tNidoran (f)\tABCDEFGHIJ\t2\n",
      "", {}, "rom.gb",
      image("en blue 1.0", named(0x71BF9, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89}))},
+    // A name longer than the release holds is refused without
+    // --cut-nickname, with the count of its characters after the leading
+    // spaces and the most the release holds.
+    {"set, an English name of 16 characters", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "ABCDEFGHIJKLMNOP"}, 2, "",
+     "kelvane-trades: --nickname 'ABCDEFGHIJKLMNOP' is 16 characters; Pokémon Red names hold at most 10 "
+     "(--cut-nickname keeps the first 10)\n" + kHint},
+    {"set, exactly ten characters after leading spaces", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "   ABCDEFGHIJ"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\tABCDEFGHIJ\t0\n",
+     "", {}, "rom.gb",
+     image("en red 1.0", named(0x71B89, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89}))},
+    {"set, nine kana in a Japanese release of five", image("jp red 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "アイウエオカキクケ"}, 2, "",
+     "kelvane-trades: --nickname 'アイウエオカキクケ' is 9 characters; Pokémon Red (Japanese) names hold at most 5 "
+     "(--cut-nickname keeps the first 5)\n" + kHint},
+    {"set, a name of 100 characters is echoed cut", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", repeat("M", 100)}, 2, "",
+     "kelvane-trades: --nickname '" + repeat("M", 64) + "...' is 100 characters; Pokémon Red names hold at most "
+     "10 (--cut-nickname keeps the first 10)\n" + kHint},
+    {"set --cut-nickname without --nickname", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", "abra", "--cut-nickname"}, 2, "",
+     "kelvane-trades: --cut-nickname requires --nickname\n" + kHint},
 
     // Where the result goes, each way once; patches checked by the tests'
     // own appliers.
@@ -475,6 +499,27 @@ const Case kCases[] = {
     {"apply, standard input of 1 MiB and a byte", image("en red 1.0"), {"apply", "{ROM}", "-"}, 1, "",
      "kelvane-trades: Cannot read the standard input: It is larger than 1 MiB.\n", {}, "rom.gb", {}, {},
      text("{\"trades\": []}" + std::string((1 << 20) - 13, ' ')), true},
+    {"apply, a nickname of 16 characters", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 2, "",
+     "kelvane-trades: {EDITS}: trades[0].nickname 'ABCDEFGHIJKLMNOP' is 16 characters; Pokémon Red names hold at "
+     "most 10 (--cut-nickname keeps the first 10)\n" + kHint,
+     {}, "rom.gb", {}, {}, text(R"({"trades": [{"location": "Route 2", "nickname": "ABCDEFGHIJKLMNOP"}]})")},
+    {"apply, five kana in Japanese Yellow, which holds four", image("jp yellow 1.0"),
+     {"apply", "{ROM}", "-", "--output", "{DIR}/out.gb"}, 2, "",
+     "kelvane-trades: the standard input: trades[1].nickname 'ピカチュウ' is 5 characters; Pokémon Yellow "
+     "(Japanese) names hold at most 4 (--cut-nickname keeps the first 4)\n" + kHint,
+     {}, "rom.gb", {}, {},
+     text(R"({"trades": [{"slot": 1, "nickname": "ピカ"}, {"location": "Route 5", "nickname": "ピカチュウ"}]})"), true},
+    {"apply, exactly five kana in a Japanese release of five", image("jp red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 0,
+     "Route 2\t$7204B\t-\tAbra\tMr. Mime\tバリバリ\t0\n"
+     "Route 2\t$7204B\t+\tAbra\tMr. Mime\tピカチュウ\t0\n",
+     "", {}, "rom.gb", image("jp red 1.0", named(0x7204B, {0x41, 0x85, 0x90, 0xAE, 0x82}, 5)), {},
+     text(R"({"trades": [{"location": "Route 2", "nickname": "ピカチュウ"}]})")},
+    {"apply --cut-nickname", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}", "--cut-nickname"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\tABCDEFGHIJ\t0\n",
+     "", {}, "rom.gb",
+     image("en red 1.0", named(0x71B89, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89})), {},
+     text(R"({"trades": [{"location": "Route 2", "nickname": "ABCDEFGHIJKLMNOP"}]})")},
     {"apply, a surrogate pair's character the release cannot write", image("en red 1.0"),
      {"apply", "{ROM}", "{EDITS}"}, 1, "",
      "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write '😀' in a nickname.\n", {}, "rom.gb",
@@ -868,11 +913,13 @@ TEST(KelvaneTrades, helpNamesWhatEachCommandTakes)
          {"\n  --given", "\n  --output"}},
         {{"set", "--help"},
          with({"Usage: kelvane-trades set [OPTIONS] ROM LOCATION", "--given SPECIES", "--offered SPECIES",
-               "--nickname TEXT"},
+               "--nickname TEXT", "--cut-nickname Needs: --nickname"},
               destination),
          {"\n  --json", "EDITS.json"}},
         {{"apply", "rom.gb", "--help"},
-         with({"Usage: kelvane-trades apply [OPTIONS] ROM EDITS.json", "leads to ROM or to EDITS.json"}, destination),
+         with({"Usage: kelvane-trades apply [OPTIONS] ROM EDITS.json", "leads to ROM or to EDITS.json",
+               "\n  --cut-nickname "},
+              destination),
          {"\n  --json", "\n  --given"}},
         {{"diff", "--help"}, {"Usage: kelvane-trades diff [OPTIONS] ORIGINAL MODIFIED", "--json", exitStatus},
          {"\n  --given", "\n  --output"}},
