@@ -36,8 +36,9 @@ CLI::Option* addSwitch(CLI::App& command, const char* name, bool& value, const s
 }
 
 // The options of set and apply that say where the result goes, and what
-// they exclude or need.
-void addDestination(CLI::App& command, Arguments& read)
+// they exclude or need; `notWritten` ends the help's sentence on the files
+// no --output or --patch may lead to.
+void addDestination(CLI::App& command, Arguments& read, const std::string& notWritten)
 {
     const std::string group = "Where the result goes";
     CLI::Option* output = command.add_option("--output", read.output,
@@ -64,9 +65,8 @@ void addDestination(CLI::App& command, Arguments& read)
                    "with it, or the changed bytes in place where that would change its owner,\n"
                    "links or attributes; not at all when nothing changes. --output and\n"
                    "--patch are written even then. Files are told apart by the file a name\n"
-                   "leads to (links, hard links and /proc/self/fd followed): an --output or\n"
-                   "--patch that leads to ROM, or both to one file, is a usage error.\n\n" +
-                   kExitStatus);
+                   "leads to (links, hard links and /proc/self/fd followed): an --output or\n" +
+                   notWritten + "\n\n" + kExitStatus);
 }
 
 void addOperand(CLI::App& command, const char* name, std::string& value, const std::string& description)
@@ -86,6 +86,15 @@ void declareList(CLI::App& list, Arguments& read)
     addJson(list, read);
 }
 
+// --cut-nickname, of set and apply.
+CLI::Option* addCutNickname(CLI::App& command, Arguments& read)
+{
+    return addSwitch(command, "--cut-nickname", read.cutNickname,
+                     "cuts a nickname longer than the release holds to its\n"
+                     "first characters, as the window's name box does,\n"
+                     "instead of refusing it");
+}
+
 void declareSet(CLI::App& set, Arguments& read)
 {
     addOperand(set, "ROM", read.rom, kRom);
@@ -103,20 +112,21 @@ void declareSet(CLI::App& set, Arguments& read)
     set.add_option("--offered", read.offered, "the species offered, named as --given names it")
         ->type_name("SPECIES")
         ->group(changes);
-    set.add_option("--nickname", read.nickname,
-                   "the offered Pokémon's name: its leading spaces dropped,\n"
-                   "cut to the characters the game shows (ten, or four or\n"
-                   "five kana); a character the release cannot write is\n"
-                   "refused")
-        ->type_name("TEXT")
-        ->group(changes);
+    CLI::Option* nickname = set.add_option("--nickname", read.nickname,
+                                           "the offered Pokémon's name: its leading spaces dropped,\n"
+                                           "at most the characters the game shows (ten, or four\n"
+                                           "or five kana); a longer name, or one with a character\n"
+                                           "the release cannot write, is refused")
+                                ->type_name("TEXT")
+                                ->group(changes);
+    addCutNickname(set, read)->group(changes)->needs(nickname);
     set.add_option("--dialog", read.dialog,
                    "the set of words the trader says, 0, 1 or 2 (list\n"
                    "--json's dialog_texts shows them)")
         ->type_name("N")
         ->check(CLI::Range(0, rom::kDialogSets - 1))
         ->group(changes);
-    addDestination(set, read);
+    addDestination(set, read, "--patch that leads to ROM, or both to one file, is a usage error.");
 }
 
 void declareApply(CLI::App& apply, Arguments& read)
@@ -126,7 +136,10 @@ void declareApply(CLI::App& apply, Arguments& read)
                "the edits: list --json's object, any of its keys per\n"
                "trade (kelvane-trades(1)), UTF-8, at most 1 MiB; -\n"
                "reads the standard input");
-    addDestination(apply, read);
+    addCutNickname(apply, read);
+    addDestination(apply, read,
+                   "--patch that leads to ROM or to EDITS.json (for -, to the file the\n"
+                   "standard input is), or both to one file, is a usage error.");
 }
 
 void declareDiff(CLI::App& diff, Arguments& read)

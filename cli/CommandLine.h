@@ -36,6 +36,7 @@ struct Arguments {
     std::optional<std::string> pictures; // species: the folder the pictures go to
     std::optional<std::string> given, offered, nickname; // set
     std::optional<int> dialog;                           // set: 0 ... 2
+    bool cutNickname = false;   // set, apply: a name too long for the release cut, not refused
     std::optional<std::string> output, patch, format;    // where set and apply write
     bool dryRun = false;
     bool allowReadOnly = false;

@@ -18,6 +18,7 @@
 #include "core/TradeListing.h"
 #include "files/FileError.h"
 #include "files/RomImageFile.h"
+#include "files/SameFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -241,17 +242,25 @@ Destination destinationOf(const Arguments& arguments)
     return destination;
 }
 
+// A name too long for the release is refused unless --cut-nickname: the
+// window's box cuts it under the user's eyes, a command line would cut it
+// unseen.
+rom::LongName longNameOf(const Arguments& arguments)
+{
+    return arguments.cutNickname ? rom::LongName::Cut : rom::LongName::Refuse;
+}
+
 // Makes the changes through the core's edit, checks where the result goes,
 // prints each changed trade, then writes the result where `destination`
 // says. The printed changes reach standard output before any file is
 // written, so a run that cannot tell what it changed changes nothing. A ROM
 // the changes leave as it is is not written; --output and --patch still are.
-void edit(const OpenedRom& rom, std::span<const TradeChange> changes, const Destination& destination,
-          std::ostream& out)
+void edit(const OpenedRom& rom, std::span<const TradeChange> changes, rom::LongName longName,
+          const Destination& destination, std::ostream& out)
 {
     rom::RomImage result;
     try {
-        result = applyChanges(*rom.release, rom.image, changes);
+        result = applyChanges(*rom.release, rom.image, changes, longName);
     } catch (const EditRefused& refused) {
         throw rom::FileError("edit", rom.name, refused.what());
     }
@@ -281,7 +290,7 @@ void set(const Arguments& arguments, std::ostream& out)
     } catch (const UnknownName& unknown) {
         throw rom::FileError("edit", rom.name, unknown.what());
     }
-    edit(rom, std::span(&change, 1), destination, out);
+    edit(rom, std::span(&change, 1), longNameOf(arguments), destination, out);
 }
 
 // The largest edits file read: a list is a few kilobytes.
@@ -299,9 +308,29 @@ std::string readEditsText(std::istream& in, const std::string& name)
     return text;
 }
 
+// The file the edits are read from, which no file the run writes may be:
+// by its name, or for the standard input by what descriptor 0 is, which
+// `in` reads in the program.
+ReadFile editsFileOf(const std::string& editsFile)
+{
+    const std::string leadsTo = ", which apply only reads";
+    if (editsFile == "-") {
+        auto read = rom::locateOpened(0);
+        if (read && !read->isRegularFile()) read.reset();
+        return {"the edits read from the standard input" + leadsTo, std::nullopt, read};
+    }
+    std::optional<rom::FileLocation> read;
+    try {
+        read = rom::locate(editsFile);
+    } catch (const rom::FileError&) {
+        // Read, and gone since: its name is looked up again at the check.
+    }
+    return {"the edits read from " + shown(editsFile) + leadsTo, editsFile, read};
+}
+
 void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
 {
-    const Destination destination = destinationOf(arguments);
+    Destination destination = destinationOf(arguments);
     const OpenedRom rom = openRom(arguments.rom);
     const std::string& editsFile = arguments.edits;
     const bool standardInput = editsFile == "-";
@@ -312,6 +341,7 @@ void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
         if (!file) throw rom::FileError("read", editsFile, std::strerror(errno));
         if (std::filesystem::is_directory(editsFile)) throw rom::FileError("read", editsFile, "It is a folder");
     }
+    destination.readFiles.push_back(editsFileOf(editsFile));
     const std::string text = readEditsText(standardInput ? in : file, name);
     std::vector<TradeChange> changes;
     try {
@@ -319,7 +349,11 @@ void apply(const Arguments& arguments, std::istream& in, std::ostream& out)
     } catch (const JsonError& error) {
         throw std::runtime_error("Cannot read " + name + ":\n" + error.what() + ".");
     }
-    edit(rom, changes, destination, out);
+    try {
+        edit(rom, changes, longNameOf(arguments), destination, out);
+    } catch (const NameTooLong& tooLong) {
+        throw NameTooLong((standardInput ? std::string("the standard input") : shown(editsFile)) + ": " + tooLong.what());
+    }
 }
 
 // A picture's file name: the Pokédex number in three digits and the list

@@ -180,6 +180,19 @@ void checkTargets(const Destination& destination, const std::filesystem::path& r
                              (named.option == "--patch" ? "a patch" : "--output") + " leaves as it is");
         }
     }
+    for (const ReadFile& input : destination.readFiles) {
+        std::optional<rom::FileLocation> now;
+        try {
+            if (input.name) now = rom::locate(*input.name);
+        } catch (const rom::FileError&) {
+            // Its name leads nowhere now: only the file read can be it.
+        }
+        for (const Named& named : files) {
+            if (named.location.exists && (named.location == input.read || named.location == now)) {
+                throw UsageError(optionText(named) + " leads to " + input.leadsTo);
+            }
+        }
+    }
     if (files.size() == 2 && files[0].location == files[1].location) {
         throw UsageError(optionText(files[1]) + " and " + optionText(files[0]) + " lead to one file");
     }

@@ -1,17 +1,29 @@
 #pragma once
 
 #include "files/FileIdentity.h"
+#include "files/SameFile.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
 enum class PatchFormat { Ips, Bps };
+
+// A file a run reads besides the ROM (apply's edits), which --output and
+// --patch must leave as it is: how a message names it, and the file it was
+// read from, found again by its name when it has one.
+struct ReadFile {
+    std::string leadsTo;                            // the words after "--output NAME leads to "
+    std::optional<std::filesystem::path> name = {}; // none for the standard input
+    std::optional<rom::FileLocation> read = {};     // the regular file read, if it was one
+};
 
 // Where an edited image goes: by default over the ROM it was read from;
 // otherwise to another file (--output), as a patch from the ROM as read to
@@ -25,6 +37,8 @@ struct Destination {
     // Write over a file marked read-only (the ROM, --output or --patch),
     // which is otherwise refused.
     bool allowReadOnly = false;
+    // The files the run reads besides the ROM, which no file written may be.
+    std::vector<ReadFile> readFiles = {};
 };
 
 // A file a run would write over that the file layer calls not writable
@@ -54,7 +68,8 @@ void checkDestination(const Destination& destination);
 // write, by the files their names lead to (links, /proc/self/fd/N and hard
 // links followed), for the ROM `rom` read as `opened`. Throws UsageError
 // when --output or --patch leads to the ROM (the file read, or what its name
-// leads to now), or both lead to one file; rom::FileError when one leads
+// leads to now) or to one of the readFiles (the same two ways), or both lead
+// to one file; rom::FileError when one leads
 // nowhere a file can be written or to something else than a regular file;
 // NotWritable for a file that is not writable (rom::whyNotWritable), unless
 // allowReadOnly.

@@ -19,6 +19,8 @@ constexpr std::size_t kLongestKeyShown = 64;
 // The parser's reason for refusing text, cut: it may quote a whole string.
 constexpr std::size_t kLongestReasonShown = 200;
 
+constexpr std::string_view kNulReason = "a NUL byte, which JSON text holds nowhere (a string writes it \\u0000)";
+
 // "line 3, column 7" for the byte at `at`: lines counted by line feeds,
 // columns by characters (a byte that continues a UTF-8 character is not one).
 std::string placeOf(std::string_view text, std::size_t at)
@@ -35,6 +37,11 @@ std::string placeOf(std::string_view text, std::size_t at)
 // The text handed to the parser a byte at a time, with how far the parser
 // has read, so that what its callback sees has a place in the text: it reads
 // no further than the token it has just handed over.
+//
+// A NUL byte never reaches the parser: it takes one for the end of the text
+// wherever it stands (it reads C strings too), so that what follows a NUL
+// would go unread and a document cut by one would read as whole. JSON text
+// holds no NUL byte anywhere, so the byte is refused where it stands.
 class Reading {
 public:
     using iterator_category = std::input_iterator_tag;
@@ -43,11 +50,15 @@ public:
     using pointer = const char*;
     using reference = const char&;
 
-    Reading(const char* at, std::size_t* read)
-        : at_(at), read_(read)
+    Reading(std::string_view text, std::size_t at, std::size_t* read)
+        : text_(text), at_(at), read_(read)
     {
     }
-    reference operator*() const { return *at_; }
+    reference operator*() const
+    {
+        if (text_[at_] == '\0') throw JsonError(placeOf(text_, at_) + ": " + std::string(kNulReason));
+        return text_[at_];
+    }
     Reading& operator++()
     {
         ++at_;
@@ -63,7 +74,8 @@ public:
     bool operator==(const Reading& other) const { return at_ == other.at_; }
 
 private:
-    const char* at_;
+    std::string_view text_;
+    std::size_t at_;
     std::size_t* read_;
 };
 
@@ -126,7 +138,7 @@ Json readJson(std::string_view text)
         }
     };
     try {
-        return Json::parse(Reading(text.data(), &read), Reading(text.data() + text.size(), &read),
+        return Json::parse(Reading(text, 0, &read), Reading(text, text.size(), &read),
                            [&](int depth, Json::parse_event_t event, Json& parsed) {
                                refuse(event, depth, parsed);
                                return true;

@@ -23,9 +23,9 @@ inline constexpr int kDeepestJson = 64;
 
 // Reads one JSON document (RFC 8259) with nlohmann/json, which refuses text
 // that is not UTF-8, a \u escape of a lone surrogate, a control character in
-// a string and anything after the value; and refuses besides a key given
-// twice in one object and objects and arrays nested deeper than
-// kDeepestJson. Keys stay in the order written. Throws JsonError; a column
+// a string and anything after the value but white space; and refuses besides
+// a NUL byte wherever it stands (after the value too), a key given twice in
+// one object and objects and arrays nested deeper than kDeepestJson. Keys stay in the order written. Throws JsonError; a column
 // counts characters, not bytes.
 nlohmann::ordered_json readJson(std::string_view text);
 

@@ -120,7 +120,10 @@ TradeChange readTrade(const JsonAt& trade, const rom::Release& release, const ro
     const rom::TradeSpecies stored = rom::readTradeSpecies(image, record);
     change.givenRow = readSpecies(trade, "given", stored.given);
     change.offeredRow = readSpecies(trade, "offered", stored.offered);
-    if (const auto name = trade.find("nickname")) change.name = name->string("a nickname (a string)");
+    if (const auto name = trade.find("nickname")) {
+        change.name = name->string("a nickname (a string)");
+        change.nameFrom = name->path();
+    }
     // The stored byte as listed keeps it, whatever it is; a new one is a set
     // the game has words for.
     if (const auto dialog = trade.find("dialog")) {
@@ -138,21 +141,29 @@ TradeChange readTrade(const JsonAt& trade, const rom::Release& release, const ro
 } // namespace
 
 rom::RomImage applyChanges(const rom::Release& release, const rom::RomImage& image,
-                           std::span<const TradeChange> changes)
+                           std::span<const TradeChange> changes, rom::LongName longName)
 {
     std::vector<rom::TradeEdit> edits;
     for (const TradeChange& change : changes) {
         const rom::Offset record = rom::recordOffset(release, change.location);
-        const rom::TradeView shown = rom::viewTrade(image, release, record);
-        rom::TradeView now = shown;
+        const rom::TradeView asShown = rom::viewTrade(image, release, record);
+        rom::TradeView now = asShown;
         if (change.givenRow) now.givenRow = change.givenRow;
         if (change.offeredRow) now.offeredRow = change.offeredRow;
         if (change.name) now.name = *change.name;
         if (change.dialog) now.dialog = change.dialog;
-        const rom::TradeEdit& edit = edits.emplace_back(release, image, record, shown, now);
-        if (edit.refusal()) {
+        const rom::TradeEdit& edit = edits.emplace_back(release, image, record, asShown, now, longName);
+        if (!edit.refusal()) continue;
+        switch (*edit.refusal()) {
+        case rom::NameRefusal::UnwritableCharacter:
             throw EditRefused(std::string(change.location.name) + ": " + rom::releaseName(release) + " cannot write " +
                               unwritable(release, edit.boxText().value_or(now.name)) + " in a nickname");
+        case rom::NameRefusal::TooLong: {
+            const std::string longest = std::to_string(rom::longestNickname(release));
+            throw NameTooLong(change.nameFrom + " '" + shown(*edit.boxText(), kLongestWordShown) + "' is " +
+                              std::to_string(*edit.nameLength()) + " characters; " + rom::releaseName(release) +
+                              " names hold at most " + longest + " (--cut-nickname keeps the first " + longest + ")");
+        }
         }
     }
     rom::RomImage result = image;

@@ -41,7 +41,7 @@ NameBoxEdit editNameBox(const Release& release, std::string_view shown, const Na
     const auto unwritableShown = unwritable(release, shown);
     if (unwritableNow.size() > unwritableShown.size()) return {std::nullopt, broughtIn(unwritableNow, unwritableShown)};
 
-    const std::size_t limit = release.layout.nameChars;
+    const std::size_t limit = longestNickname(release);
     const std::size_t headCount = countCharacters(edited.head);
     const std::size_t tailCount = countCharacters(edited.tail);
     if (headCount + tailCount <= limit) return {edited, {}};

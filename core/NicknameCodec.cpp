@@ -13,6 +13,11 @@ constexpr std::string_view kNoCharacter = "#";
 
 } // namespace
 
+std::size_t longestNickname(const Release& release)
+{
+    return release.layout.nameChars;
+}
+
 std::string_view decodeEntry(CharacterSet set, std::uint8_t code)
 {
     const std::string_view entry = decodeTable(set)[code];
@@ -25,7 +30,7 @@ std::string readNickname(const RomImage& image, const Release& release, Offset t
     std::size_t characters = 0;
     // The game reads up to the terminator wherever it lies; past what the
     // name box shows nothing more is needed.
-    for (Offset at = tradeOffset + kNicknameByte; characters < release.layout.nameChars; ++at) {
+    for (Offset at = tradeOffset + kNicknameByte; characters < longestNickname(release); ++at) {
         const auto code = image.readByte(at);
         if (!code || *code == kTerminator) break;
         codes.push_back(*code);
@@ -36,7 +41,7 @@ std::string readNickname(const RomImage& image, const Release& release, Offset t
 
 std::string shownNickname(const RomImage& image, const Release& release, Offset tradeOffset)
 {
-    return std::string(firstCharacters(readNickname(image, release, tradeOffset), release.layout.nameChars));
+    return std::string(firstCharacters(readNickname(image, release, tradeOffset), longestNickname(release)));
 }
 
 std::string trimNickname(std::string_view typed)
@@ -55,7 +60,7 @@ std::optional<NicknameCodes> encodeNickname(const Release& release, std::string_
 {
     const auto field = static_cast<std::size_t>(release.layout.nameWritten);
     // Japanese Yellow keeps room for five but shows four: write no more.
-    const std::size_t most = std::min(field, release.layout.nameChars);
+    const std::size_t most = std::min(field, longestNickname(release));
     NicknameCodes codes;
     for (const std::string_view character : characters(trimmed)) {
         if (codes.size() == most) break;

@@ -10,6 +10,11 @@
 
 namespace rom {
 
+// The most characters a nickname of the release holds: as many as the game
+// shows (ten; five kana, four in Japanese Blue and Yellow). The name box
+// takes no more, and a save writes no more.
+std::size_t longestNickname(const Release& release);
+
 // How the release shows one stored code ("#" for a code with no character).
 std::string_view decodeEntry(CharacterSet set, std::uint8_t code);
 
@@ -31,8 +36,8 @@ std::string trimNickname(std::string_view typed);
 bool canWriteCharacter(const Release& release, std::string_view character);
 
 // The codes a save writes for the trimmed text: a character at a time, no
-// more characters than the game shows, then terminators to the end of the
-// field. Nothing when the text holds a character the release cannot write.
+// more than longestNickname (the rest cut), then terminators to the end of
+// the field. Nothing when the text holds a character the release cannot write.
 std::optional<NicknameCodes> encodeNickname(const Release& release, std::string_view trimmed);
 
 } // namespace rom

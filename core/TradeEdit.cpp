@@ -2,6 +2,7 @@
 
 #include "core/NicknameCodec.h"
 #include "core/SpeciesTable.h"
+#include "core/Utf8.h"
 
 namespace rom {
 
@@ -15,6 +16,14 @@ std::optional<std::uint8_t> pickedCode(std::optional<int> shown, std::optional<i
     return speciesIndexToCode(*now);
 }
 
+bool writesEveryCharacter(const Release& release, std::string_view text)
+{
+    for (const std::string_view character : characters(text)) {
+        if (!canWriteCharacter(release, character)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TradeView viewTrade(const RomImage& image, const Release& release, Offset record)
@@ -25,13 +34,18 @@ TradeView viewTrade(const RomImage& image, const Release& release, Offset record
 }
 
 TradeEdit::TradeEdit(const Release& release, const RomImage& image, Offset record, const TradeView& shown,
-                     const TradeView& now)
+                     const TradeView& now, LongName longName)
     : record_(record)
     , layout_(release.layout)
 {
     std::optional<NicknameCodes> name;
     if (now.name != shown.name) {
         boxText_ = trimNickname(now.name);
+        nameLength_ = countCharacters(*boxText_);
+        if (longName == LongName::Refuse && *nameLength_ > longestNickname(release)) {
+            refusal_ = writesEveryCharacter(release, *boxText_) ? NameRefusal::TooLong : NameRefusal::UnwritableCharacter;
+            return;
+        }
         name = encodeNickname(release, *boxText_);
         if (!name) {
             refusal_ = NameRefusal::UnwritableCharacter;

@@ -30,20 +30,28 @@ struct TradeView {
 TradeView viewTrade(const RomImage& image, const Release& release, Offset record);
 
 // Why a save cannot write the name.
-enum class NameRefusal { UnwritableCharacter };
+enum class NameRefusal {
+    UnwritableCharacter, // a character the release cannot write
+    TooLong,             // more characters than the release holds, when asked to refuse such a name
+};
+
+// What an edit does with a typed name longer than the release holds
+// (longestNickname): cut it there, as the name box does while typing, or
+// refuse it whole, for a face whose user cannot see the cut as it is made.
+enum class LongName { Cut, Refuse };
 
 // The edit of one trade: what a save writes for the record at `record`,
 // given the trade as it was shown and as the user now has it. A part left
 // as shown writes nothing, so it keeps its stored bytes whatever they
 // decode to; a species row picked anew writes its code; a dialog set chosen
 // anew writes its one byte; a name typed anew loses its leading blanks and
-// writes the layout's whole name field.
+// writes the layout's whole name field. A name refused writes nothing at all.
 class TradeEdit {
 public:
     // Throws OutsideImageError when there is something to write and the
     // record's bytes do not all lie inside the image.
     TradeEdit(const Release& release, const RomImage& image, Offset record, const TradeView& shown,
-              const TradeView& now);
+              const TradeView& now, LongName longName = LongName::Cut);
 
     // The bytes a save writes, in image order; none when the name is refused.
     const std::vector<ByteWrite>& writes() const { return writes_; }
@@ -52,7 +60,13 @@ public:
     // when the name is as shown.
     const std::optional<std::string>& boxText() const { return boxText_; }
 
+    // How many characters boxText() holds, as the release's length is
+    // counted (code points); nothing when the name is as shown.
+    std::optional<std::size_t> nameLength() const { return nameLength_; }
+
     // Why the name cannot be written; nothing when it can, or is as shown.
+    // A name both too long and holding a character the release cannot
+    // write is refused for the character: no length makes it writable.
     std::optional<NameRefusal> refusal() const { return refusal_; }
 
     // Writes writes() into the image and nothing else; throws
@@ -65,6 +79,7 @@ private:
     RecordLayout layout_;
     std::vector<ByteWrite> writes_;
     std::optional<std::string> boxText_;
+    std::optional<std::size_t> nameLength_;
     std::optional<NameRefusal> refusal_;
 };
 

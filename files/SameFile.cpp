@@ -34,6 +34,14 @@ FileLocation locate(const std::filesystem::path& file)
             place.filename().string(), 0};
 }
 
+std::optional<FileLocation> locateOpened(int descriptor)
+{
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) return std::nullopt;
+    return FileLocation{true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), {},
+                        static_cast<unsigned>(info.st_mode)};
+}
+
 bool isOpenedFile(const FileLocation& location, const FileIdentity& opened)
 {
     return location.exists && location.device == opened.device && location.inode == opened.inode;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace rom {
@@ -34,6 +35,11 @@ struct FileLocation {
 // Throws FileError ("write") when the name leads nowhere a file could be:
 // a loop of links, a folder that is missing or cannot be looked into.
 FileLocation locate(const std::filesystem::path& file);
+
+// The file open as `descriptor` (fstat): what a name such as /dev/stdin
+// leads to while that descriptor is open. Nothing when the system cannot
+// tell.
+std::optional<FileLocation> locateOpened(int descriptor);
 
 // Whether `location` is the file that was opened as `opened`, whatever it
 // holds now: a file written since it was read is still that file.

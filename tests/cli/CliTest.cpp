@@ -294,17 +294,41 @@ const Case kCases[] = {
      "Vermillion City\t$71BF3\t-\tSpearow\tFarfetch'd\tDUCCIO\t2\n"
      "Vermillion City\t$71BF3\t+\tPidgey\tFarfetch'd\tDUCCIO\t2\n",
      "", {}, "rom.gb", image("it red 1.0", {{0x71BF3, 0x24}})},
-    {"set, Japanese Yellow, a name cut to the four kana the game shows", image("jp yellow 1.0"),
-     {"set", "{ROM}", "route 2", "--nickname", "ピカチュウ"}, 0,
+    {"set --cut-nickname, Japanese Yellow: a name cut to the four kana the game shows", image("jp yellow 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "ピカチュウ", "--cut-nickname"}, 0,
      "Route 2\t$71B7F\t-\tClefairy\tMr. Mime\tマイム\t0\n"
      "Route 2\t$71B7F\t+\tClefairy\tMr. Mime\tピカチュ\t0\n",
      "", {}, "rom.gb", image("jp yellow 1.0", named(0x71B7F, {0x41, 0x85, 0x90, 0xAE}, 5))},
-    {"set, an English name cut to ten characters", image("en blue 1.0"),
-     {"set", "{ROM}", "route 5", "--nickname", "ABCDEFGHIJKL"}, 0,
+    {"set --cut-nickname, an English name cut to ten characters", image("en blue 1.0"),
+     {"set", "{ROM}", "route 5", "--cut-nickname", "--nickname", "ABCDEFGHIJKL"}, 0,
      "Route 5\t$71BF9\t-\tNidoran (m)\tNidoran (f)\tSPOT\t2\n"
      "Route 5\t$71BF9\t+\tNidoran (m)\tNidoran (f)\tABCDEFGHIJ\t2\n",
      "", {}, "rom.gb",
      image("en blue 1.0", named(0x71BF9, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89}))},
+    // A name longer than the release holds is refused without
+    // --cut-nickname, with the count of its characters after the leading
+    // spaces and the most the release holds.
+    {"set, an English name of 16 characters", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "ABCDEFGHIJKLMNOP"}, 2, "",
+     "kelvane-trades: --nickname 'ABCDEFGHIJKLMNOP' is 16 characters; Pokémon Red names hold at most 10 "
+     "(--cut-nickname keeps the first 10)\n" + kHint},
+    {"set, exactly ten characters after leading spaces", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "   ABCDEFGHIJ"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\tABCDEFGHIJ\t0\n",
+     "", {}, "rom.gb",
+     image("en red 1.0", named(0x71B89, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89}))},
+    {"set, nine kana in a Japanese release of five", image("jp red 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", "アイウエオカキクケ"}, 2, "",
+     "kelvane-trades: --nickname 'アイウエオカキクケ' is 9 characters; Pokémon Red (Japanese) names hold at most 5 "
+     "(--cut-nickname keeps the first 5)\n" + kHint},
+    {"set, a name of 100 characters is echoed cut", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--nickname", repeat("M", 100)}, 2, "",
+     "kelvane-trades: --nickname '" + repeat("M", 64) + "...' is 100 characters; Pokémon Red names hold at most "
+     "10 (--cut-nickname keeps the first 10)\n" + kHint},
+    {"set --cut-nickname without --nickname", image("en red 1.0"),
+     {"set", "{ROM}", "route 2", "--given", "abra", "--cut-nickname"}, 2, "",
+     "kelvane-trades: --cut-nickname requires --nickname\n" + kHint},
 
     // Where the result goes, each way once; patches checked by the tests'
     // own appliers.
@@ -456,6 +480,11 @@ const Case kCases[] = {
      "kelvane-trades: Cannot read file {EDITS}: line 2, column 26: syntax error while parsing object key - "
      "unexpected ','; expected string literal.\n",
      {}, "rom.gb", {}, {}, text("{\"trades\": [\n  {\"location\": \"Route 2\",, \"given\": \"Abra\"}]}")},
+    {"apply, a NUL byte after the edits", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
+     "kelvane-trades: Cannot read file {EDITS}: line 1, column 51: a NUL byte, which JSON text holds nowhere (a "
+     "string writes it \\u0000).\n",
+     {}, "rom.gb", {}, {},
+     text(std::string(R"({"trades":[{"location":"Route 2","nickname":"A"}]})") + '\0' + " garbage {{{{")},
     {"apply, an unknown species at its path", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 1, "",
      "kelvane-trades: Cannot read file {EDITS}: trades[1].given: no species is named 'Charzard' (nearest: "
      "Charizard).\n",
@@ -470,6 +499,27 @@ const Case kCases[] = {
     {"apply, standard input of 1 MiB and a byte", image("en red 1.0"), {"apply", "{ROM}", "-"}, 1, "",
      "kelvane-trades: Cannot read the standard input: It is larger than 1 MiB.\n", {}, "rom.gb", {}, {},
      text("{\"trades\": []}" + std::string((1 << 20) - 13, ' ')), true},
+    {"apply, a nickname of 16 characters", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 2, "",
+     "kelvane-trades: {EDITS}: trades[0].nickname 'ABCDEFGHIJKLMNOP' is 16 characters; Pokémon Red names hold at "
+     "most 10 (--cut-nickname keeps the first 10)\n" + kHint,
+     {}, "rom.gb", {}, {}, text(R"({"trades": [{"location": "Route 2", "nickname": "ABCDEFGHIJKLMNOP"}]})")},
+    {"apply, five kana in Japanese Yellow, which holds four", image("jp yellow 1.0"),
+     {"apply", "{ROM}", "-", "--output", "{DIR}/out.gb"}, 2, "",
+     "kelvane-trades: the standard input: trades[1].nickname 'ピカチュウ' is 5 characters; Pokémon Yellow "
+     "(Japanese) names hold at most 4 (--cut-nickname keeps the first 4)\n" + kHint,
+     {}, "rom.gb", {}, {},
+     text(R"({"trades": [{"slot": 1, "nickname": "ピカ"}, {"location": "Route 5", "nickname": "ピカチュウ"}]})"), true},
+    {"apply, exactly five kana in a Japanese release of five", image("jp red 1.0"), {"apply", "{ROM}", "{EDITS}"}, 0,
+     "Route 2\t$7204B\t-\tAbra\tMr. Mime\tバリバリ\t0\n"
+     "Route 2\t$7204B\t+\tAbra\tMr. Mime\tピカチュウ\t0\n",
+     "", {}, "rom.gb", image("jp red 1.0", named(0x7204B, {0x41, 0x85, 0x90, 0xAE, 0x82}, 5)), {},
+     text(R"({"trades": [{"location": "Route 2", "nickname": "ピカチュウ"}]})")},
+    {"apply --cut-nickname", image("en red 1.0"), {"apply", "{ROM}", "{EDITS}", "--cut-nickname"}, 0,
+     "Route 2\t$71B89\t-\tAbra\tMr. Mime\tMARCEL\t0\n"
+     "Route 2\t$71B89\t+\tAbra\tMr. Mime\tABCDEFGHIJ\t0\n",
+     "", {}, "rom.gb",
+     image("en red 1.0", named(0x71B89, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89})), {},
+     text(R"({"trades": [{"location": "Route 2", "nickname": "ABCDEFGHIJKLMNOP"}]})")},
     {"apply, a surrogate pair's character the release cannot write", image("en red 1.0"),
      {"apply", "{ROM}", "{EDITS}"}, 1, "",
      "kelvane-trades: Cannot edit file {ROM}: Route 2: Pokémon Red cannot write '😀' in a nickname.\n", {}, "rom.gb",
@@ -655,37 +705,82 @@ std::map<std::string, Bytes> contents(const std::filesystem::path& folder)
 // Route 2's given species made Jynx: the change every run below asks for.
 const std::vector<std::string> kSetJynx = {"set", "rom.gb", "route 2", "--given", "jynx"};
 
-// The ROM named every way a shell can name it, as --patch and as --output:
-// a usage error, and nothing written. Run from the ROM's folder.
-TEST(KelvaneTrades, aNameThatLeadsToTheRomIsAUsageError)
+// A file the run reads, the ROM or the edits, named every way a shell can
+// name it, as --patch and as --output: a usage error, and nothing written.
+// Run from the files' folder.
+TEST(KelvaneTrades, aNameThatLeadsToAFileTheRunReadsIsAUsageError)
 {
     const testimages::TempFolder top;
-    const auto folder = top / "dir", rom = folder / "rom.gb";
+    const auto folder = top / "dir", rom = folder / "rom.gb", edits = folder / "edits.json";
     std::filesystem::create_directory(folder);
     testimages::writeFile(rom, facts::makeImage(facts::find("en red 1.0")));
-    std::filesystem::create_symlink("rom.gb", folder / "link.gb");
-    std::filesystem::create_symlink(rom, folder / "absolute-link.gb");
-    std::filesystem::create_hard_link(rom, folder / "hard.gb");
-    const std::string spellings[] = {"rom.gb",          "./rom.gb", rom.string(), "../dir/rom.gb",
-                                     "/proc/self/fd/3", "link.gb",  "absolute-link.gb", "hard.gb"};
-    const auto before = contents(folder);
-    struct stat was {};
-    ASSERT_EQ(stat(rom.c_str(), &was), 0);
-    for (const std::string& spelling : spellings) {
-        for (const std::string option : {"--patch", "--output"}) {
-            SCOPED_TRACE(option + " " + spelling);
-            std::vector<std::string> arguments = kSetJynx;
-            arguments.insert(arguments.end(), {option, spelling, "--format", "ips"});
-            if (option == "--output") arguments.resize(arguments.size() - 2);
-            const Ending ending = runProgram(arguments, top.path(), {.workingFolder = folder, .descriptor3 = rom});
-            EXPECT_EQ(ending.status, 2);
-            EXPECT_EQ(ending.out, "");
-            EXPECT_EQ(ending.err, "kelvane-trades: " + option + " " + spelling + " leads to the ROM being edited, which " +
-                                      (option == "--patch" ? "a patch" : "--output") + " leaves as it is\n" + kHint);
-            EXPECT_EQ(contents(folder), before);
-            struct stat is {};
-            ASSERT_EQ(stat(rom.c_str(), &is), 0);
-            EXPECT_EQ(is.st_ino, was.st_ino) << "the ROM was written";
+    std::ofstream(edits, std::ios::binary) << R"({"trades": [{"location": "Route 2", "given": "Jynx"}]})";
+    for (const auto& [file, name] : {std::pair{rom, std::string("rom.gb")}, std::pair{edits, std::string("edits.json")}}) {
+        std::filesystem::create_symlink(name, folder / ("link-" + name));
+        std::filesystem::create_symlink(file, folder / ("absolute-link-" + name));
+    }
+    const auto spellingsOf = [&](const std::string& name) {
+        return std::vector<std::string>{name,          "./" + name,         (folder / name).string(),
+                                        "../dir/" + name, "/proc/self/fd/3", "link-" + name,
+                                        "absolute-link-" + name, "hard-" + name};
+    };
+    // What the run reads: the command before the destination, its standard
+    // input, the file open as descriptor 3, and how the message names it
+    // ({OPTION}: what the option writes).
+    struct Read {
+        std::vector<std::string> command;
+        std::filesystem::path input, file;
+        std::vector<std::string> spellings;
+        std::string leadsTo;
+    };
+    const Read reads[] = {
+        {kSetJynx, "/dev/null", rom, spellingsOf("rom.gb"), "the ROM being edited, which {OPTION} leaves as it is"},
+        {{"apply", "rom.gb", "edits.json"}, "/dev/null", edits, spellingsOf("edits.json"),
+         "the edits read from edits.json, which apply only reads"},
+        // The edits from the standard input: what descriptor 0 is, by any name.
+        {{"apply", "rom.gb", "-"}, edits, edits,
+         [&] {
+             auto spellings = spellingsOf("edits.json");
+             spellings.insert(spellings.end(), {"/dev/stdin", "/proc/self/fd/0"});
+             return spellings;
+         }(),
+         "the edits read from the standard input, which apply only reads"},
+        {{"apply", "rom.gb", "/dev/stdin"}, edits, edits, {"edits.json", "/proc/self/fd/0"},
+         "the edits read from /dev/stdin, which apply only reads"},
+    };
+    struct stat romWas {}, editsWas {};
+    ASSERT_EQ(stat(rom.c_str(), &romWas), 0);
+    ASSERT_EQ(stat(edits.c_str(), &editsWas), 0);
+    for (const Read& read : reads) {
+        for (const std::string& spelling : read.spellings) {
+            // A hard link stands only for its own runs: while a file has one,
+            // a save writes it in place at its own size only, which would
+            // hide a write over it from the other runs.
+            const bool hardLink = spelling.starts_with("hard-");
+            if (hardLink) std::filesystem::create_hard_link(read.file, folder / spelling);
+            const auto before = contents(folder);
+            for (const std::string option : {"--patch", "--output"}) {
+                std::vector<std::string> arguments = read.command;
+                arguments.insert(arguments.end(), {option, spelling, "--format", "ips"});
+                if (option == "--output") arguments.resize(arguments.size() - 2);
+                std::string line;
+                for (const std::string& argument : arguments) line += argument + " ";
+                SCOPED_TRACE(line + "< " + read.input.string());
+                const Ending ending = runProgram(arguments, top.path(),
+                                                 {.input = read.input, .workingFolder = folder, .descriptor3 = read.file});
+                EXPECT_EQ(ending.status, 2);
+                EXPECT_EQ(ending.out, "");
+                EXPECT_EQ(ending.err, "kelvane-trades: " + option + " " + spelling + " leads to " +
+                                          replaceAll(read.leadsTo, "{OPTION}", option == "--patch" ? "a patch" : "--output") +
+                                          "\n" + kHint);
+                EXPECT_EQ(contents(folder), before);
+                struct stat romIs {}, editsIs {};
+                ASSERT_EQ(stat(rom.c_str(), &romIs), 0);
+                ASSERT_EQ(stat(edits.c_str(), &editsIs), 0);
+                EXPECT_EQ(romIs.st_ino, romWas.st_ino) << "the ROM was written";
+                EXPECT_EQ(editsIs.st_ino, editsWas.st_ino) << "the edits were written";
+            }
+            if (hardLink) std::filesystem::remove(folder / spelling);
         }
     }
     // One file named twice, through a link, before it exists.
@@ -818,10 +913,13 @@ TEST(KelvaneTrades, helpNamesWhatEachCommandTakes)
          {"\n  --given", "\n  --output"}},
         {{"set", "--help"},
          with({"Usage: kelvane-trades set [OPTIONS] ROM LOCATION", "--given SPECIES", "--offered SPECIES",
-               "--nickname TEXT"},
+               "--nickname TEXT", "--cut-nickname Needs: --nickname"},
               destination),
          {"\n  --json", "EDITS.json"}},
-        {{"apply", "rom.gb", "--help"}, with({"Usage: kelvane-trades apply [OPTIONS] ROM EDITS.json"}, destination),
+        {{"apply", "rom.gb", "--help"},
+         with({"Usage: kelvane-trades apply [OPTIONS] ROM EDITS.json", "leads to ROM or to EDITS.json",
+               "\n  --cut-nickname "},
+              destination),
          {"\n  --json", "\n  --given"}},
         {{"diff", "--help"}, {"Usage: kelvane-trades diff [OPTIONS] ORIGINAL MODIFIED", "--json", exitStatus},
          {"\n  --given", "\n  --output"}},

@@ -3,6 +3,7 @@
 #include "cli/Destination.h"
 #include "files/FileError.h"
 #include "files/FileLoad.h"
+#include "files/SameFile.h"
 #include "tests/support/PatchAppliers.h"
 #include "tests/support/TestImages.h"
 
@@ -154,6 +155,72 @@ TEST(Destination, aNameThatLeadsToTheRomIsAUsageError)
         }
     }
     ::close(held);
+}
+
+// A file the run reads besides the ROM (apply's edits) is written by no
+// --output or --patch: found by the file read, and by what its name leads
+// to now; the standard input by its file alone.
+TEST(Destination, aFileTheRunReadsIsNoDestination)
+{
+    struct Case {
+        const char* name;
+        // Makes the file read from the folder's edits.json, and changes the
+        // folder as another program might since; gives the --output to try.
+        std::function<fs::path(const fs::path& folder, cli::ReadFile& read)> prepare;
+    };
+    const Case cases[] = {
+        {"by its name",
+         [](const fs::path& folder, cli::ReadFile& read) {
+             read = {"the edits", folder / "edits.json", rom::locate(folder / "edits.json")};
+             return folder / "." / "edits.json";
+         }},
+        {"renamed since it was read: the file read",
+         [](const fs::path& folder, cli::ReadFile& read) {
+             read = {"the edits", folder / "edits.json", rom::locate(folder / "edits.json")};
+             fs::rename(folder / "edits.json", folder / "moved.json");
+             return folder / "moved.json";
+         }},
+        {"another file at its name since: that one too",
+         [](const fs::path& folder, cli::ReadFile& read) {
+             read = {"the edits", folder / "edits.json", rom::locate(folder / "edits.json")};
+             fs::rename(folder / "edits.json", folder / "moved.json");
+             testimages::writeFile(folder / "edits.json", {'{', '}'});
+             return folder / "edits.json";
+         }},
+        {"the standard input, by its file alone",
+         [](const fs::path& folder, cli::ReadFile& read) {
+             const int descriptor = ::open((folder / "edits.json").c_str(), O_RDONLY | O_CLOEXEC);
+             read = {"the edits", std::nullopt, rom::locateOpened(descriptor)};
+             ::close(descriptor);
+             return folder / "link-to-edits.json";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RomFolder setup;
+        testimages::writeFile(setup.folder / "edits.json", {'[', ']'});
+        fs::create_symlink("edits.json", setup.folder / "link-to-edits.json");
+        cli::ReadFile read;
+        const fs::path output = c.prepare(setup.folder, read);
+        const auto before = contents(setup.folder);
+        for (const bool asPatch : {true, false}) {
+            cli::Destination destination{.format = asPatch ? std::optional(cli::PatchFormat::Bps) : std::nullopt,
+                                         .readFiles = {read}};
+            (asPatch ? destination.patch : destination.output) = output;
+            try {
+                cli::deliver(destination, setup.rom, setup.opened, setup.original, setup.result);
+                ADD_FAILURE() << "written";
+            } catch (const cli::UsageError& refused) {
+                EXPECT_EQ(refused.what(), std::string(asPatch ? "--patch " : "--output ") + output.string() +
+                                              " leads to the edits");
+            }
+            EXPECT_EQ(contents(setup.folder), before);
+        }
+    }
+    // A file read from no name and no regular file (a pipe) stops nothing.
+    RomFolder setup;
+    EXPECT_NO_THROW(cli::checkTargets({.output = setup.folder / "out.gb", .readFiles = {{"the edits"}}}, setup.rom,
+                                      setup.opened));
 }
 
 // --output and --patch that lead to one file, existing or not yet.

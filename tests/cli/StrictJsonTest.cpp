@@ -18,6 +18,11 @@ std::string nestedObjects(int depth, const std::string& inside = "")
     return text + std::string(static_cast<std::size_t>(depth), '}');
 }
 
+using namespace std::string_literals;
+
+// What a NUL byte anywhere in the text is refused with.
+const std::string kNulReason = "a NUL byte, which JSON text holds nowhere (a string writes it \\u0000)";
+
 std::string refusal(const std::string& text)
 {
     try {
@@ -90,6 +95,18 @@ TEST(StrictJson, refusesWithThePlaceAndTheReason)
         {"[\"é\", \"😀\", x]", "line 1, column 12", "invalid literal"},
         {"[1,\n \"ü\",\n\t\"ちゅう\" 1]", "line 3, column 8", "unexpected number literal"},
         {"[1e400]", "line 1, column 7", "number overflow parsing '1e400'"},
+        // Anything after the document but white space, a NUL byte too: the
+        // parser alone takes a NUL for the end of the text.
+        {"{\"a\": 1}\n{}", "line 2, column 1", "expected end of input"},
+        {"{\"a\": 1}\0 garbage {{{{"s, "line 1, column 9", kNulReason},
+        {"{\"a\": 1}\0"s, "line 1, column 9", kNulReason},
+        {"{\"a\": 1} \n \0\0"s, "line 2, column 2", kNulReason},
+        {"\0{\"a\": 1}"s, "line 1, column 1", kNulReason},
+        // Before the end, where the parser would have said the text ended.
+        {"[1,\0 2]"s, "line 1, column 4", kNulReason},
+        {"[1\0]"s, "line 1, column 3", kNulReason},
+        {"[tr\0ue]"s, "line 1, column 4", kNulReason},
+        {"[\"é\0\"]"s, "line 1, column 4", kNulReason},
     };
     for (const auto& [text, place, reason] : refused) {
         SCOPED_TRACE(text);

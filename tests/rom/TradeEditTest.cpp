@@ -32,8 +32,15 @@ struct Case {
     Codes species;                    // what +0 and +1 become, from the facts when empty
     Codes name;                       // the name field written from +3; empty: none
     std::optional<std::string> box;
-    bool refused = false;
+    std::optional<rom::NameRefusal> refused = {};
+    // What a name longer than the game shows gets: cut, as the window's box
+    // does, or refused whole.
+    rom::LongName longName = rom::LongName::Cut;
 };
+
+constexpr auto kUnwritable = rom::NameRefusal::UnwritableCharacter;
+constexpr auto kTooLong = rom::NameRefusal::TooLong;
+constexpr auto kRefuse = rom::LongName::Refuse;
 
 const Case kCases[] = {
     {"untouched", "en red 1.0", 1, {}, {}, {}, {}, {}, {}},
@@ -47,15 +54,25 @@ const Case kCases[] = {
     {"English @ ends the name", "en red 1.0", 0, {}, {}, "AB@CD", {}, {0x80, 0x81, kEnd, 0x82, 0x83, kEnd, kEnd, kEnd, kEnd, kEnd}, "AB@CD"},
     {"English # and a trailing space", "en red 1.0", 0, {}, {}, "  #x ", {}, {0xF5, 0xB7, 0x7F, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd}, "#x "},
     {"English all blank", "en red 1.0", 0, {}, {}, "   ", {}, {kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd}, ""},
-    {"English \u00f1 refused, species too", "en red 1.0", 0, 5, {}, "Ni\u00f1o", {}, {}, "Ni\u00f1o", true},
+    {"English \u00f1 refused, species too", "en red 1.0", 0, 5, {}, "Ni\u00f1o", {}, {}, "Ni\u00f1o", kUnwritable},
     {"French Zo\u00e9", "fr red 1.0", 0, {}, {}, "Zo\u00e9", {}, {0x99, 0xAE, 0xBC, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd}, "Zo\u00e9"},
     {"German J\u00fcrgen and a species", "de blue 1.0", 5, {}, 151, "J\u00fcrgen", {0x15}, {0x89, 0xC5, 0xB1, 0xA6, 0xA4, 0xAD, kEnd, kEnd, kEnd, kEnd}, "J\u00fcrgen"},
-    {"German @ refused", "de red 1.0", 0, {}, {}, "AB@CD", {}, {}, "AB@CD", true},
+    {"German @ refused", "de red 1.0", 0, {}, {}, "AB@CD", {}, {}, "AB@CD", kUnwritable},
     {"Spanish Pe\u00f1a", "es red 1.0", 0, {}, {}, "Pe\u00f1a", {}, {0x8F, 0xA4, 0xD2, 0xA0, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd}, "Pe\u00f1a"},
     {"Italian \u00bfS\u00ec!", "it blue 1.0", 0, {}, {}, "\u00bfS\u00ec!", {}, {0xE4, 0x92, 0xD0, 0xE7, kEnd, kEnd, kEnd, kEnd, kEnd, kEnd}, "\u00bfS\u00ec!"},
     {"Japanese Blue, four bytes", "jp blue 1.0", 0, {}, {}, "ピカ", {}, {0x41, 0x85, kEnd, kEnd}, "ピカ"},
     {"Japanese Yellow writes four of five", "jp yellow 1.0", 0, {}, {}, "ピカチュウ", {}, {0x41, 0x85, 0x90, 0xAE, kEnd}, "ピカチュウ"},
-    {"Japanese Latin letter refused", "jp red 1.0", 0, {}, {}, "ピA", {}, {}, "ピA", true},
+    {"Japanese Latin letter refused", "jp red 1.0", 0, {}, {}, "ピA", {}, {}, "ピA", kUnwritable},
+    // A name longer than the game shows, counted in characters after the
+    // leading blanks: cut, or refused whole, naming no byte.
+    {"English twelve cut to ten", "en red 1.0", 0, {}, {}, "ABCDEFGHIJKL", {}, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89}, "ABCDEFGHIJKL"},
+    {"English eleven refused, species too", "en red 1.0", 0, 5, {}, "ABCDEFGHIJK", {}, {}, "ABCDEFGHIJK", kTooLong, kRefuse},
+    {"English ten after blanks kept whole", "en blue 1.0", 2, {}, {}, " \t ABCDEFGHI\u00e9", {}, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0xBA}, "ABCDEFGHI\u00e9", {}, kRefuse},
+    {"English eleven with \u00f1: the character refused first", "en red 1.0", 0, {}, {}, "ABCDEFGHIJ\u00f1", {}, {}, "ABCDEFGHIJ\u00f1", kUnwritable, kRefuse},
+    {"Japanese Red five kana kept whole", "jp red 1.0", 0, {}, {}, "ピカチュウ", {}, {0x41, 0x85, 0x90, 0xAE, 0x82}, "ピカチュウ", {}, kRefuse},
+    {"Japanese Red six kana refused", "jp red 1.0", 0, {}, {}, "ピカチュウウ", {}, {}, "ピカチュウウ", kTooLong, kRefuse},
+    {"Japanese Yellow five kana refused: the game shows four", "jp yellow 1.0", 0, {}, {}, "ピカチュウ", {}, {}, "ピカチュウ", kTooLong, kRefuse},
+    {"Japanese Yellow four kana kept whole", "jp yellow 1.0", 0, {}, {}, "ピカチュ", {}, {0x41, 0x85, 0x90, 0xAE, kEnd}, "ピカチュ", {}, kRefuse},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
@@ -76,7 +93,7 @@ TEST_P(TradeEditCases, WritesExactlyWhatChanged)
 
     const std::vector<std::uint8_t> before = facts::makeImage(facts);
     rom::RomImage image(before);
-    const rom::TradeEdit edit(release, image, record.offset, shown, now);
+    const rom::TradeEdit edit(release, image, record.offset, shown, now, c.longName);
 
     std::vector<rom::ByteWrite> expected;
     const Codes species = c.refused ? Codes{} : c.species;
@@ -87,7 +104,7 @@ TEST_P(TradeEditCases, WritesExactlyWhatChanged)
     }
     EXPECT_EQ(edit.writes(), expected);
     EXPECT_EQ(edit.boxText(), c.box);
-    EXPECT_EQ(edit.refusal().has_value(), c.refused);
+    EXPECT_EQ(edit.refusal(), c.refused);
 
     edit.apply(image);
     std::vector<std::uint8_t> after = before;
