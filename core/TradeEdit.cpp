@@ -2,6 +2,10 @@
 
 #include "core/NicknameCodec.h"
 #include "core/SpeciesTable.h"
+#include "core/TradeTexts.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace rom {
 
@@ -17,6 +21,8 @@ std::optional<std::uint8_t> pickedCode(std::optional<int> shown, std::optional<i
 
 } // namespace
 
+bool isWritableDialog(std::uint8_t value) { return namesDialogSet(value); }
+
 TradeView viewTrade(const RomImage& image, const Release& release, Offset record)
 {
     const TradeSpecies species = readTradeSpecies(image, record);
@@ -29,6 +35,9 @@ TradeEdit::TradeEdit(const Release& release, const RomImage& image, Offset recor
     : record_(record)
     , layout_(release.layout)
 {
+    if (now.dialog != shown.dialog && now.dialog && !isWritableDialog(*now.dialog)) {
+        throw std::invalid_argument("dialog " + std::to_string(*now.dialog) + " is no set of the trader's words");
+    }
     std::optional<NicknameCodes> name;
     if (now.name != shown.name) {
         boxText_ = trimNickname(now.name);
