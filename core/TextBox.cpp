@@ -96,8 +96,11 @@ public:
     void tile(const FontTile& tile, int left, int top)
     {
         for (int y = 0; y < kTilePixels; ++y) {
+            const std::uint8_t row = tile[static_cast<std::size_t>(y)];
+            if (row == 0) continue;
+            std::uint8_t* pixel = &picture_.shades[static_cast<std::size_t>((top + y) * picture_.width() + left)];
             for (int x = 0; x < kTilePixels; ++x) {
-                if (tile[static_cast<std::size_t>(y)] & (0x80 >> x)) fill(left + x, top + y, 1, 1, kBlack);
+                if (row & (0x80 >> x)) pixel[x] = kBlack;
             }
         }
     }

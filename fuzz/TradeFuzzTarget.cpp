@@ -305,9 +305,9 @@ void checkEveryCharacterReadsBack()
 
 // The game's view of the image, composed whatever it holds, as every face
 // shows it: at every location the scene of the trade (core/TradeScene.h)
-// as stored and with each other dialog set chosen, so that every set's
-// words are read, naming the two species the record names (bytes the input
-// chose). Each read stays inside the image (the sanitizers watch) and ends
+// as stored, and at the first one with each other dialog set chosen, so
+// that every set's words are read, naming the two species the record names
+// (bytes the input chose). Each read stays inside the image (the sanitizers watch) and ends
 // within its own bound of work; a picture is exactly its box, the text
 // boxes a whole number of boxes, in four shades. Only the species the
 // records name are decoded, so that an input costs a few pictures rather
@@ -354,15 +354,20 @@ void checkScene(const rom::TradeScene& scene)
 void composeTheGameView(const rom::RomImage& image)
 {
     const rom::OpenedGame game(image);
+    bool first = true;
     visitEveryLocation(*game.release(), [&](rom::Offset record) {
         const rom::TradeView shown = rom::viewTrade(image, *game.release(), record);
         checkScene(rom::composeTradeScene(game, record, shown, shown));
-        for (std::uint8_t set = 0; set < rom::kDialogSets; ++set) {
+        // Every set's words at the first location; a scene costs two
+        // pictures and five text boxes, too many to compose every set's
+        // at every location.
+        for (std::uint8_t set = 0; first && set < rom::kDialogSets; ++set) {
             if (shown.dialog == set) continue;
             rom::TradeView now = shown;
             now.dialog = set;
             checkScene(rom::composeTradeScene(game, record, shown, now));
         }
+        first = false;
     });
 }
 

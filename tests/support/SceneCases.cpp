@@ -29,7 +29,7 @@ constexpr int kBoxPixels = 56;
 
 // charsets.md: the codes of the case's own texts.
 constexpr std::uint8_t kLatinPokemonFirst = 0x8F;        // P of "POKé"
-constexpr std::uint8_t kKanaPo = 0x43, kKanaHo = 0x9C;   // ポ, drawn as ホ
+constexpr std::uint8_t kKanaHo = 0x9C;                   // ホ, which draws ポ (0x43)
 constexpr std::uint8_t kKanaGa = 0x05, kKanaKa = 0x85;   // ガ, drawn as カ
 constexpr std::uint8_t kHiraganaGa = 0x26, kHiraganaKa = 0xB6; // が, drawn as か
 constexpr std::uint8_t kDakuten = 0xE5, kHandakuten = 0xE4;    // ゛ ゜
@@ -363,6 +363,12 @@ SceneCase voicedKana()
     const rom::Offset at = freePlace(release, script.size());
     const facts::GameImage& image = built(release);
     scene.recipe.changes = {{at, script}, {textEntry(image, 0, 0), addressOf(at)}};
+    // The trade's name in the same kana: ガカ, padded with terminators.
+    const facts::ReleaseFacts& known = facts::find(release);
+    Bytes name(known.records.front().bytes.size() - 3, 0x50);
+    name.at(0) = kKanaGa;
+    name.at(1) = kKanaKa;
+    scene.recipe.name = name;
     scene.options[0].name = "ガカ。";
     ExpectedText& asks = scene.texts[0];
     asks.words = "ガカ。\nが" + image.names.at(kBulbasaur);
