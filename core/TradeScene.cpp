@@ -82,20 +82,18 @@ TradeScene composeTradeScene(const OpenedGame& game, Offset record, const TradeV
                                                      readText(2, TradeTextKind::Asks)};
     scene.dialog = dialogOf(tables.release, asks, shown, now);
 
-    const std::optional<std::uint8_t> set =
-        scene.dialog.current ? std::optional(scene.dialog.options[*scene.dialog.current].value) : std::nullopt;
+    // The texts of the current option's set; a kept value names none.
+    const auto currentText = [&](TradeTextKind kind) -> GameRead<TradeText> {
+        if (!scene.dialog.current) return ReadProblem::OutsideImage;
+        const std::uint8_t set = scene.dialog.options[*scene.dialog.current].value;
+        if (!namesDialogSet(set)) return ReadProblem::NoSuchDialogSet;
+        return kind == TradeTextKind::Asks ? asks[set] : readText(set, kind);
+    };
     for (int kind = 0; kind < kTradeTextKinds; ++kind) {
         SceneText& text = scene.texts[static_cast<std::size_t>(kind)];
         text.kind = static_cast<TradeTextKind>(kind);
         text.caption = kTradeTextCaptions[static_cast<std::size_t>(kind)];
-        if (!set) {
-            text.words = ReadProblem::OutsideImage;
-            text.boxes = ReadProblem::OutsideImage;
-            continue;
-        }
-        const GameRead<TradeText> read = !namesDialogSet(*set) ? GameRead<TradeText>(ReadProblem::NoSuchDialogSet)
-                                         : text.kind == TradeTextKind::Asks ? asks[*set]
-                                                                            : readText(*set, text.kind);
+        const GameRead<TradeText> read = currentText(text.kind);
         if (!read) {
             text.words = *read.problem();
             text.boxes = *read.problem();
