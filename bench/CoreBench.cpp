@@ -1,16 +1,21 @@
 // Speed (and, for loading, memory) of the ROM core, each figure beside a
 // baseline measured in the same run: loading against a plain read of the
 // file, the durable save against a plain write + fsync + rename, and showing
-// or saving a trade against a raw copy of the record's bytes.
+// or saving a trade against a raw copy of the record's bytes; the game's
+// view of a trade (its scene) against showing the trade, and an open that
+// shows the game's view against a load.
 #include "bench/HeapCounter.h"
 #include "bench/RatioReport.h"
 #include "core/FrontPicture.h"
 #include "core/GameTables.h"
+#include "core/OpenedGame.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
 #include "core/TradeEdit.h"
 #include "core/TradeRecords.h"
+#include "core/TradeScene.h"
 #include "core/TradeTexts.h"
+#include "files/OpenedRomFile.h"
 #include "files/RomImageFile.h"
 #include "tests/support/GameImages.h"
 #include "tests/support/ReleaseFacts.h"
@@ -219,6 +224,35 @@ void readTradeTexts(benchmark::State& state, const rom::RomImage& image, const r
     }
 }
 
+// The game's view of the first trade as every face shows it: both pictures
+// in their boxes, the three options named, the five texts read, laid out
+// and drawn. The game's tables and names are found and read once, before.
+void composeScene(benchmark::State& state, const rom::OpenedGame& game)
+{
+    const rom::Offset record = rom::recordOffset(*game.release(), rom::tradeLocations(game.release()->game).front());
+    const rom::TradeView shown = rom::viewTrade(game.image(), *game.release(), record);
+    (void)game.gameName(0);
+    for (auto _ : state) {
+        const rom::TradeScene scene = rom::composeTradeScene(game, record, shown, shown);
+        benchmark::DoNotOptimize(scene.texts.back().boxes.has_value());
+    }
+}
+
+// A file opened as a face opens it, and the game's view of its first trade
+// composed: the load, the open decision, the tables found, the names read.
+void openAndCompose(benchmark::State& state, const fs::path& file)
+{
+    for (auto _ : state) {
+        const rom::OpenedRomFile opened(file);
+        const rom::OpenedGame& game = opened.game();
+        const rom::Offset record =
+            rom::recordOffset(*game.release(), rom::tradeLocations(game.release()->game).front());
+        const rom::TradeView shown = rom::viewTrade(game.image(), *game.release(), record);
+        const rom::TradeScene scene = rom::composeTradeScene(game, record, shown, shown);
+        benchmark::DoNotOptimize(scene.texts.back().boxes.has_value());
+    }
+}
+
 void showTrade(benchmark::State& state, const rom::RomImage& image, const rom::Release* release)
 {
     const auto rows = static_cast<int>(rom::tradeLocations(release->game).size());
@@ -359,6 +393,12 @@ int main(int argc, char** argv)
         const rom::RomImage gameImage(facts::makeGameImage(facts::find("en red 1.0")).bytes);
         asTrade(benchmark::RegisterBenchmark("front_pictures", decodeFrontPictures, std::cref(gameImage), english));
         asTrade(benchmark::RegisterBenchmark("trade_texts", readTradeTexts, std::cref(gameImage), english));
+        const rom::OpenedGame openedGame(gameImage);
+        asTrade(benchmark::RegisterBenchmark("compose_trade_scene", composeScene, std::cref(openedGame)));
+        const fs::path gameFile = folder / "game-1MiB.gb";
+        plainSave(gameFile, gameImage.bytes());
+        asLoad(benchmark::RegisterBenchmark("open_and_compose/1MiB", openAndCompose, gameFile));
+        asLoad(benchmark::RegisterBenchmark("load/game-1MiB", loadAndIdentify, gameFile));
 
         return bench::runAndPrintRatios({
             {"load_1MiB", "load/1MiB", "plain_read/1MiB"},
@@ -379,6 +419,9 @@ int main(int argc, char** argv)
             {"save_french_vs_english", "save_trade_french", "save_trade"},
             {"front_pictures_vs_show_trade", "front_pictures", "show_trade"},
             {"trade_texts_vs_show_trade", "trade_texts", "show_trade"},
+            {"compose_trade_scene_vs_show_trade", "compose_trade_scene", "show_trade"},
+            {"compose_trade_scene_vs_trade_texts", "compose_trade_scene", "trade_texts"},
+            {"open_and_compose_vs_load_1MiB", "open_and_compose/1MiB", "load/game-1MiB"},
         });
     } catch (const std::exception& error) {
         std::cerr << "benchmark failed: " << error.what() << '\n';

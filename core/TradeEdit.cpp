@@ -2,7 +2,11 @@
 
 #include "core/NicknameCodec.h"
 #include "core/SpeciesTable.h"
+#include "core/TradeTexts.h"
 #include "core/Utf8.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace rom {
 
@@ -26,6 +30,8 @@ bool writesEveryCharacter(const Release& release, std::string_view text)
 
 } // namespace
 
+bool isWritableDialog(std::uint8_t value) { return namesDialogSet(value); }
+
 TradeView viewTrade(const RomImage& image, const Release& release, Offset record)
 {
     const TradeSpecies species = readTradeSpecies(image, record);
@@ -38,6 +44,9 @@ TradeEdit::TradeEdit(const Release& release, const RomImage& image, Offset recor
     : record_(record)
     , layout_(release.layout)
 {
+    if (now.dialog != shown.dialog && now.dialog && !isWritableDialog(*now.dialog)) {
+        throw std::invalid_argument("dialog " + std::to_string(*now.dialog) + " is no set of the trader's words");
+    }
     std::optional<NicknameCodes> name;
     if (now.name != shown.name) {
         boxText_ = trimNickname(now.name);

@@ -29,6 +29,12 @@ struct TradeView {
 // starts from.
 TradeView viewTrade(const RomImage& image, const Release& release, Offset record);
 
+// Whether a save may write dialog value `value` into a trade record: only a
+// set the game has words for (namesDialogSet). A stored value that names
+// none is kept as it is until a set is chosen, never written anew. The one
+// rule of every face's Dialog list and of the command line's.
+bool isWritableDialog(std::uint8_t value);
+
 // Why a save cannot write the name.
 enum class NameRefusal {
     UnwritableCharacter, // a character the release cannot write
@@ -44,8 +50,10 @@ enum class LongName { Cut, Refuse };
 // given the trade as it was shown and as the user now has it. A part left
 // as shown writes nothing, so it keeps its stored bytes whatever they
 // decode to; a species row picked anew writes its code; a dialog set chosen
-// anew writes its one byte; a name typed anew loses its leading blanks and
-// writes the layout's whole name field. A name refused writes nothing at all.
+// anew writes its one byte (a value isWritableDialog refuses is a caller's
+// mistake: std::invalid_argument); a name typed anew loses its leading
+// blanks and writes the layout's whole name field. A name refused writes
+// nothing at all.
 class TradeEdit {
 public:
     // Throws OutsideImageError when there is something to write and the

@@ -190,9 +190,10 @@ private:
 };
 
 std::optional<std::vector<std::uint8_t>> nameCodes(const RomImage& image, const GameTables& tables,
-                                                   std::uint8_t species)
+                                                   std::optional<std::uint8_t> species)
 {
-    return speciesNameCodes(image, tables, species).value();
+    if (!species) return std::nullopt;
+    return speciesNameCodes(image, tables, *species).value();
 }
 
 } // namespace
@@ -210,7 +211,8 @@ TradeText runTextScript(const RomImage& image, const GameData& data, Offset at, 
 }
 
 GameRead<TradeText> readTradeText(const RomImage& image, const GameTables& tables, std::uint8_t dialogSet,
-                                  TradeTextKind kind, std::uint8_t givenSpecies, std::uint8_t receivedSpecies)
+                                  TradeTextKind kind, std::optional<std::uint8_t> givenSpecies,
+                                  std::optional<std::uint8_t> receivedSpecies)
 {
     if (!namesDialogSet(dialogSet)) return ReadProblem::NoSuchDialogSet;
     if (!tables.tradeTextPointers) return ReadProblem::TableNotFound;

@@ -57,9 +57,12 @@ TradeText runTextScript(const RomImage& image, const GameData& data, Offset at, 
 
 // What the trader of dialog set `dialogSet` says at `kind`, naming the
 // species the player gives and the one received by their names in the
-// image. Nothing when the set or its text's address cannot be read.
+// image; a species without a code (its record outside the image) or
+// without a name there shows as an unshown mark. Nothing when the set or
+// its text's address cannot be read.
 GameRead<TradeText> readTradeText(const RomImage& image, const GameTables& tables, std::uint8_t dialogSet,
-                                  TradeTextKind kind, std::uint8_t givenSpecies, std::uint8_t receivedSpecies);
+                                  TradeTextKind kind, std::optional<std::uint8_t> givenSpecies,
+                                  std::optional<std::uint8_t> receivedSpecies);
 
 // What stands in the text for the player's and the rival's names, which the
 // image does not hold, and for what the reader could not show.

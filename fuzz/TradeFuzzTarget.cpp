@@ -7,17 +7,16 @@
 // what a stored name shows come from the facts (tests/data).
 #include "core/CharacterSets.h"
 #include "core/FrontPicture.h"
-#include "core/GameTables.h"
 #include "core/NicknameCodec.h"
 #include "core/OpenDecision.h"
+#include "core/OpenedGame.h"
 #include "core/Release.h"
 #include "core/RomImage.h"
-#include "core/SpeciesNames.h"
 #include "core/SpeciesTable.h"
 #include "core/TradeEdit.h"
 #include "core/TradeEvolution.h"
 #include "core/TradeRecords.h"
-#include "core/TradeTexts.h"
+#include "core/TradeScene.h"
 #include "files/FileError.h"
 #include "fuzz/Check.h"
 #include "fuzz/FuzzImages.h"
@@ -306,24 +305,20 @@ void checkEveryCharacterReadsBack()
 
 } // namespace
 
-// The game's view of the image, read whatever it holds, as the Game Preview
-// reads it: at every location the names and front pictures of the two
-// species the record names (bytes the input chose), the words of every
-// dialog set and the Pokémon the player receives. Each read stays inside the
-// image (the sanitizers watch) and ends within its own bound of work; a
-// picture that decodes is exactly its size. Only the species the records
-// name are decoded, so that an input costs a few pictures rather than all
-// 256 codes.
-void checkPicture(const rom::GameRead<rom::Picture>& picture)
+// The game's view of the image, composed whatever it holds, as every face
+// shows it: at every location the scene of the trade (core/TradeScene.h)
+// as stored, and at the first one with each other dialog set chosen, so
+// that every set's words are read, naming the two species the record names
+// (bytes the input chose), and the Pokémon the player receives. Each read
+// stays inside the image (the sanitizers watch) and ends within its own
+// bound of work; a picture is exactly its box, the text
+// boxes a whole number of boxes, in four shades. Only the species the
+// records name are decoded, so that an input costs a few pictures rather
+// than all 256 codes.
+void checkShades(const rom::Picture& picture, const char* what)
 {
-    if (!picture) return;
-    check(picture->widthTiles >= 1 && picture->widthTiles <= 7 && picture->heightTiles >= 1 &&
-              picture->heightTiles <= 7,
-          "a decoded picture is 1 to 7 tiles each way");
-    check(picture->shades.size() == std::size_t(picture->width()) * std::size_t(picture->height()) &&
-              picture->width() == picture->widthTiles * 8 && picture->height() == picture->heightTiles * 8,
-          "a decoded picture is exactly w*8 by h*8 pixels");
-    check(std::ranges::all_of(picture->shades, [](std::uint8_t shade) { return shade <= 3; }),
+    check(picture.shades.size() == std::size_t(picture.width()) * std::size_t(picture.height()), what);
+    check(std::ranges::all_of(picture.shades, [](std::uint8_t shade) { return shade <= 3; }),
           "a picture's pixels are one of four shades");
 }
 
@@ -381,23 +376,57 @@ void checkReceived(const rom::RomImage& image, const rom::GameTables& tables, co
     }
 }
 
-void readTheGameView(const rom::RomImage& image, const rom::Release& release)
+void checkSpecies(const rom::SceneSpecies& species)
 {
-    const rom::GameTables tables = rom::findGameTables(image, release);
-    visitEveryLocation(release, [&](rom::Offset record) {
+    if (!species.picture) return;
+    check(species.picture->widthTiles == rom::kPictureBoxTiles && species.picture->heightTiles == rom::kPictureBoxTiles,
+          "a front picture is shown in its 7 x 7-tile box");
+    checkShades(*species.picture, "a picture in its box is exactly 56 by 56 pixels");
+}
+
+void checkScene(const rom::TradeScene& scene)
+{
+    checkSpecies(scene.given);
+    checkSpecies(scene.offered);
+    const auto& options = scene.dialog.options;
+    check(options.size() == rom::kDialogSets || options.size() == rom::kDialogSets + 1,
+          "the Dialog list holds the three sets and at most the stored value");
+    check(!scene.dialog.current || *scene.dialog.current < options.size(), "the current option is one of the list");
+    check(std::ranges::none_of(options, [](const rom::DialogOption& option) {
+              return option.name.empty() || option.name.find('\n') != std::string::npos;
+          }),
+          "every option is named on one line");
+    for (const rom::SceneText& text : scene.texts) {
+        if (!text.boxes) continue;
+        const rom::LaidOutText& laid = *text.boxes;
+        check(!laid.boxes.empty() && laid.boxes.size() <= std::size_t(rom::kMostTextBoxes),
+              "a text is laid out in one box or more, and no more than the most");
+        check(laid.picture.widthTiles == rom::kTextBoxColumns &&
+                  laid.picture.heightTiles == rom::kTextBoxRows * int(laid.boxes.size()),
+              "the text boxes' picture is a whole number of boxes");
+        checkShades(laid.picture, "the text boxes' picture is exactly its boxes' size");
+    }
+}
+
+void composeTheGameView(const rom::RomImage& image)
+{
+    const rom::OpenedGame game(image);
+    bool first = true;
+    visitEveryLocation(*game.release(), [&](rom::Offset record) {
+        const rom::TradeView shown = rom::viewTrade(image, *game.release(), record);
+        checkScene(rom::composeTradeScene(game, record, shown, shown));
+        // Every set's words at the first location; a scene costs two
+        // pictures and five text boxes, too many to compose every set's
+        // at every location.
+        for (std::uint8_t set = 0; first && set < rom::kDialogSets; ++set) {
+            if (shown.dialog == set) continue;
+            rom::TradeView now = shown;
+            now.dialog = set;
+            checkScene(rom::composeTradeScene(game, record, shown, now));
+        }
         const rom::TradeSpecies species = rom::readTradeSpecies(image, record);
-        for (const std::uint8_t code : {species.given.value_or(0), species.offered.value_or(0)}) {
-            (void)rom::speciesName(image, tables, code);
-            checkPicture(rom::frontPicture(image, tables, code));
-        }
-        for (std::uint8_t set = 0; set < rom::kDialogSets; ++set) {
-            for (int kind = 0; kind < rom::kTradeTextKinds; ++kind) {
-                const auto text = rom::readTradeText(image, tables, set, rom::TradeTextKind(kind),
-                                                     species.given.value_or(0), species.offered.value_or(0));
-                if (text) (void)rom::textOf(release, *text);
-            }
-        }
-        if (species.offered) checkReceived(image, tables, release, record, *species.offered);
+        if (species.offered) checkReceived(image, game.tables(), *game.release(), record, *species.offered);
+        first = false;
     });
 }
 
@@ -421,7 +450,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   opened.refusal.has_value() == !opened.release,
               "an image is edited as its release exactly when it holds every record, and refused otherwise");
         if (opened.release) {
-            readTheGameView(image, *release);
+            composeTheGameView(image);
             saveWithoutEdits(image, raw, *release);
             visitEveryLocation(*release, [&](rom::Offset record) {
                 saveEdits(image, raw, *release, record, input.user());

@@ -8,8 +8,13 @@
 //                                  species code, each picture's shades as digits
 //                                  row by row, and the three sets' texts naming
 //                                  givenInTexts and receivedInTexts)
+//   make_trade_rom --scene-cases DIR
+//                                  (the table of cases of the game's view of a
+//                                  trade every face is held to: DIR/case-N.gb
+//                                  and DIR/cases.json, tests/support/SceneCases.h)
 #include "tests/support/GameImages.h"
 #include "tests/support/ReleaseFacts.h"
+#include "tests/support/SceneCases.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TradeRoms.h"
 
@@ -80,12 +85,16 @@ void writeGameImage(const std::string& file, const std::string& release)
 int main(int argc, char* argv[])
 {
     const bool gameData = argc == 4 && std::string(argv[3]) == "--game-data";
+    const bool sceneCases = argc == 3 && std::string(argv[1]) == "--scene-cases";
     if ((argc != 3 && !gameData) || argv[2][0] == '\0') {
-        std::fprintf(stderr, "usage: make_trade_rom FILE R|B|Y|\"LANGUAGE GAME REVISION\" [--game-data]\n");
+        std::fprintf(stderr, "usage: make_trade_rom FILE R|B|Y|\"LANGUAGE GAME REVISION\" [--game-data]\n"
+                             "       make_trade_rom --scene-cases DIR\n");
         return 2;
     }
     try {
-        if (gameData) {
+        if (sceneCases) {
+            scenecases::writeSceneCases(argv[2]);
+        } else if (gameData) {
             if (std::string(argv[2]).size() == 1) throw std::invalid_argument("--game-data needs a release of the facts");
             writeGameImage(argv[1], argv[2]);
         } else {

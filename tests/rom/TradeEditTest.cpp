@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -209,5 +210,27 @@ TEST(TradeEdit, ADialogSetChosenWritesItsOneByte)
         rom::RomImage saved = hacked;
         edit.apply(saved);
         EXPECT_EQ(saved.readByte(record.offset + rom::kDialogByte), 7);
+    }
+}
+
+// Which dialog values a save may write: the three sets, by one rule; any
+// other value stays as stored and is never written anew.
+TEST(TradeEdit, OnlyASetOfTheTradersWordsIsWritten)
+{
+    for (int value = 0; value < 256; ++value) {
+        EXPECT_EQ(rom::isWritableDialog(static_cast<std::uint8_t>(value)), value <= 2) << value;
+    }
+    const facts::ReleaseFacts& red = facts::find("en red 1.0");
+    const facts::Record& record = red.records.at(0);
+    const rom::RomImage image(facts::makeImage(red));
+    const rom::Release& release = facts::release(red);
+    const rom::TradeView shown = rom::viewTrade(image, release, record.offset);
+    for (const std::uint8_t value : {3, 7, 255}) {
+        rom::TradeView now = shown;
+        now.dialog = value;
+        EXPECT_THROW(rom::TradeEdit(release, image, record.offset, shown, now), std::invalid_argument) << int(value);
+        // Also beside a name the release cannot write.
+        now.name = "\u4e00";
+        EXPECT_THROW(rom::TradeEdit(release, image, record.offset, shown, now), std::invalid_argument) << int(value);
     }
 }
