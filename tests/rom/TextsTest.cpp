@@ -29,7 +29,7 @@ TEST(Texts, TheGameViewsWordsAndTheChangedFileQuestionReadAsEveryFaceShowsThem)
               "No font\nThe ROM holds no table of this kind where this release keeps it.");
     EXPECT_EQ(rom::dialogSetLabel(2), "Set 2");
     EXPECT_EQ(rom::unreadDialogSetName(1, rom::ReadProblem::OutsideImage),
-              "Set 1: The data, or an address leading to it, lies outside the ROM.");
+              "Set 1: The data, or an address leading to it, lies outside the ROM or past the end of its bank.");
     EXPECT_EQ(rom::keptDialogName(7), "Stored value 7 (0x07), kept");
     EXPECT_EQ(rom::keptDialogName(0xAB), "Stored value 171 (0xAB), kept");
     EXPECT_EQ(rom::kTradeTextCaptions[2], "Wrong Pok\u00e9mon");
