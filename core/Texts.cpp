@@ -44,4 +44,9 @@ std::string keptDialogName(std::uint8_t value)
     return "Stored value " + std::to_string(value) + " (" + hex + "), kept";
 }
 
+std::string evolvesAtOnceText(std::string_view evolvedName)
+{
+    return "evolves into " + std::string(evolvedName) + " at once";
+}
+
 } // namespace rom

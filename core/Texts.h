@@ -75,6 +75,10 @@ std::string dialogSetLabel(std::uint8_t set);
 std::string unreadDialogSetName(std::uint8_t set, ReadProblem problem);
 std::string keptDialogName(std::uint8_t value);
 
+// What a face says beside the offered Pokémon where the game evolves it as
+// soon as the player receives it: "evolves into GOLEM at once".
+std::string evolvesAtOnceText(std::string_view evolvedName);
+
 // The first status panel while a trade is shown: "Trade Data Offset: $71B89".
 std::string offsetStatusText(Offset offset);
 

@@ -2,7 +2,9 @@
 
 #include "core/Shades.h"
 #include "core/SpeciesTable.h"
+#include "core/NicknameCodec.h"
 #include "core/Texts.h"
+#include "core/TradeEvolution.h"
 #include "core/TradeRecords.h"
 
 #include <algorithm>
@@ -62,6 +64,39 @@ SceneDialog dialogOf(const Release& release, const std::array<GameRead<TradeText
     return dialog;
 }
 
+// The codes the record's name field holds for the name the user has: the
+// stored ones while the name is as shown, else the typed name's (none for
+// one the release cannot write, which no species' name equals).
+NicknameCodes nicknameCodes(const OpenedGame& game, Offset record, const TradeView& shown, const TradeView& now)
+{
+    NicknameCodes codes;
+    if (now.name == shown.name) {
+        for (Offset i = 0; i < game.release()->layout.nameField; ++i) {
+            const auto code = game.image().readByte(record + kNicknameByte + i);
+            if (!code || *code == kTerminator) break;
+            codes.push_back(*code);
+        }
+        return codes;
+    }
+    const auto typed = encodeNickname(*game.release(), trimNickname(now.name));
+    if (typed) codes = *typed;
+    return codes;
+}
+
+GameRead<Received> receivedOf(const OpenedGame& game, Offset record, const SceneSpecies& offered,
+                              const TradeView& shown, const TradeView& now)
+{
+    if (!offered.code) return ReadProblem::OutsideImage;
+    const NicknameCodes nickname = nicknameCodes(game, record, shown, now);
+    const auto pokemon = receivedPokemon(game.image(), game.tables(), *offered.code, nickname);
+    if (!pokemon) return *pokemon.problem();
+    Received received;
+    received.species = pokemon->evolved ? speciesOf(game, std::nullopt, pokemon->species) : offered;
+    received.evolved = pokemon->evolved;
+    received.nickname = pokemon->renamed ? gameNameText(received.species) : trimNickname(now.name);
+    return received;
+}
+
 } // namespace
 
 TradeScene composeTradeScene(const OpenedGame& game, Offset record, const TradeView& shown, const TradeView& now)
@@ -102,6 +137,7 @@ TradeScene composeTradeScene(const OpenedGame& game, Offset record, const TradeV
         text.words = wordsOf(tables.release, *read);
         text.boxes = layOutText(image, tables, *read);
     }
+    scene.received = receivedOf(game, record, scene.offered, shown, now);
     return scene;
 }
 
@@ -139,6 +175,13 @@ std::string boxesPlaceholder(const SceneText& text)
     // Words without boxes: the font is what is missing.
     if (text.words) return placeholderText(kNoFontText, *text.boxes.problem());
     return std::string(problemText(*text.boxes.problem()));
+}
+
+std::string receivedText(const TradeScene& scene)
+{
+    if (!scene.received) return std::string(problemText(*scene.received.problem()));
+    if (!scene.received->evolved) return {};
+    return evolvesAtOnceText(gameNameText(scene.received->species));
 }
 
 } // namespace rom

@@ -76,9 +76,10 @@ struct TradeScene {
     SceneSpecies offered; // "Offered Pokémon", the trader's
     SceneDialog dialog;
     std::array<SceneText, kTradeTextKinds> texts;
-    // What the player receives after the trade: none until the scene
-    // composes it (the offered species, evolved where the game evolves it).
-    std::optional<GameRead<Received>> received;
+    // What the player receives after the trade (receivedPokemon): the
+    // offered species, evolved where the game evolves it, with its name; or
+    // why that cannot be told, never a guess.
+    GameRead<Received> received = ReadProblem::OutsideImage;
 };
 
 // The scene of the record at `record` of an opened game (not a refused
@@ -98,5 +99,10 @@ Picture pictureInBox(const Picture& picture);
 std::string gameNameText(const SceneSpecies& species);
 std::string picturePlaceholder(const SceneSpecies& species);
 std::string boxesPlaceholder(const SceneText& text);
+
+// What a face says of the received Pokémon beside the offered one: "evolves
+// into GOLEM at once" where the game evolves it, nothing where it does not,
+// or why it cannot be told.
+std::string receivedText(const TradeScene& scene);
 
 } // namespace rom

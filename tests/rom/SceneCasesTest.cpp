@@ -123,6 +123,18 @@ TEST_P(SceneCases, TheSceneShowsWhatTheImageHolds)
     }
     EXPECT_EQ(composed.dialog.current, expected.current);
 
+    {
+        SCOPED_TRACE("received");
+        const scenecases::ExpectedReceived& want = expected.received;
+        EXPECT_EQ(rom::receivedText(composed), want.text);
+        ASSERT_EQ(composed.received.has_value(), want.species.has_value());
+        if (want.species) {
+            expectSpecies(composed.received->species, *want.species);
+            EXPECT_EQ(composed.received->nickname, want.nickname);
+            EXPECT_EQ(composed.received->evolved, want.evolves);
+        }
+    }
+
     for (std::size_t kind = 0; kind < expected.texts.size(); ++kind) {
         const rom::SceneText& text = composed.texts[kind];
         const scenecases::ExpectedText& want = expected.texts[kind];

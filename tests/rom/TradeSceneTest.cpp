@@ -112,7 +112,7 @@ TEST(TradeScene, AnOptionWhoseWordsHaveNoSentenceIsNamedByItsSet)
     EXPECT_EQ(scene.texts[0].boxes->boxes.size(), 1U);
 }
 
-TEST(TradeScene, EveryTextHasItsCaptionAndNothingIsReceivedYet)
+TEST(TradeScene, EveryTextHasItsCaption)
 {
     const rom::OpenedGame game{rom::RomImage(englishImage().bytes)};
     const rom::TradeView shown = rom::viewTrade(game.image(), *game.release(), firstRecord());
@@ -122,7 +122,6 @@ TEST(TradeScene, EveryTextHasItsCaptionAndNothingIsReceivedYet)
         EXPECT_EQ(scene.texts[kind].kind, rom::TradeTextKind(kind));
         EXPECT_EQ(scene.texts[kind].caption, captions[kind]);
     }
-    EXPECT_FALSE(scene.received);
 }
 
 TEST(TradeScene, ARefusedImageHasNoScene)

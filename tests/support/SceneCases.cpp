@@ -3,6 +3,7 @@
 #include "core/GameRead.h"
 #include "core/Texts.h"
 #include "core/TradeRecords.h"
+#include "tests/support/EvolutionFacts.h"
 #include "tests/support/GameFacts.h"
 #include "tests/support/GameImages.h"
 #include "tests/support/ReleaseFacts.h"
@@ -63,15 +64,30 @@ Bytes operator+(Bytes a, const Bytes& b)
 // textcodes.md: a text_ram command naming `ram`.
 Bytes ramName(int ram) { return {0x01, static_cast<std::uint8_t>(ram), static_cast<std::uint8_t>(ram >> 8)}; }
 
+bool isKana(const std::string& release) { return facts::find(release).language == "jp"; }
+
+// The species the received cases trade, named in Latin images as the
+// games name them, so that the English check ("G" or "SP") reads them.
+const facts::GameImageChoices& choicesFor(const std::string& release)
+{
+    static const facts::GameImageChoices none;
+    static const facts::GameImageChoices named{{{facts::speciesCode("GRAVELER"), "GRAVELER"},
+                                                {facts::speciesCode("GOLEM"), "GOLEM"},
+                                                {facts::speciesCode("KADABRA"), "KADABRA"},
+                                                {facts::speciesCode("ALAKAZAM"), "ALAKAZAM"}},
+                                               {}};
+    return isKana(release) ? none : named;
+}
+
 const facts::GameImage& built(const std::string& release)
 {
     static std::map<std::string, facts::GameImage> images;
     auto found = images.find(release);
-    if (found == images.end()) found = images.emplace(release, facts::makeGameImage(facts::find(release))).first;
+    if (found == images.end()) {
+        found = images.emplace(release, facts::makeGameImage(facts::find(release), choicesFor(release))).first;
+    }
     return found->second;
 }
-
-bool isKana(const std::string& release) { return facts::find(release).language == "jp"; }
 
 int word(const Bytes& bytes, rom::Offset at)
 {
@@ -260,6 +276,14 @@ SceneCase baseCase(std::string name, const std::string& release)
     for (int kind = 0; kind < 5; ++kind) {
         scene.texts[static_cast<std::size_t>(kind)] = builderText(release, 0, kind, kBulbasaur, kMew);
     }
+    for (const facts::Record& record : known.records) {
+        if (record.slot == scene.recipe.slot) scene.received.nickname = record.name;
+    }
+    scene.received.species = scene.offered;
+    // Where the facts do not know the release's check, no face guesses.
+    if (facts::evolution(known).tradeEvolution.kind == facts::TradeEvolutionFacts::Kind::Unknown) {
+        scene.received = {std::nullopt, "", false, std::string(rom::problemText(ReadProblem::TradeEvolutionUnknown))};
+    }
     return scene;
 }
 
@@ -287,6 +311,7 @@ SceneCase rowsPickedAndSetChosen()
     scene.user = {25, 150, 1};
     scene.given = species(scene.recipe.release, pikachu, 25, "Pikachu");
     scene.offered = species(scene.recipe.release, mewtwo, 150, "Mewtwo");
+    scene.received.species = scene.offered;
     const facts::GameImage& image = built(scene.recipe.release);
     for (std::uint8_t set = 0; set < 3; ++set) scene.options[set].name = builderSentence(image, set, pikachu, mewtwo);
     scene.current = 1;
@@ -369,6 +394,7 @@ SceneCase voicedKana()
     name.at(0) = kKanaGa;
     name.at(1) = kKanaKa;
     scene.recipe.name = name;
+    scene.received.nickname = "ガカ";
     scene.options[0].name = "ガカ。";
     ExpectedText& asks = scene.texts[0];
     asks.words = "ガカ。\nが" + image.names.at(kBulbasaur);
@@ -416,11 +442,86 @@ SceneCase noFont()
     return scene;
 }
 
+// The lists' name of a species whose constant is one plain word:
+// "GRAVELER", "Graveler".
+std::string listName(const std::string& constant)
+{
+    std::string name = constant;
+    for (std::size_t i = 1; i < name.size(); ++i) name[i] = static_cast<char>(name[i] - 'A' + 'a');
+    return name;
+}
+
+// The trade at location row 0 offering the species `offered` (a constant
+// of species.tsv) for a Bulbasaur, its texts naming it; the player receives
+// it as it is, unless the case says otherwise.
+SceneCase offering(std::string name, const std::string& release, const std::string& offered)
+{
+    SceneCase scene = baseCase(std::move(name), release);
+    const std::uint8_t code = facts::speciesCode(offered);
+    scene.recipe.offered = code;
+    scene.offered = species(release, code, facts::dexNumber(offered), listName(offered));
+    const facts::GameImage& image = built(release);
+    for (std::uint8_t set = 0; set < 3; ++set) scene.options[set].name = builderSentence(image, set, kBulbasaur, code);
+    showSet(scene, 0, kBulbasaur, code);
+    if (scene.received.species) scene.received.species = scene.offered;
+    return scene;
+}
+
+// The player receives `into` at once: the game evolves the offered species.
+void evolvesInto(SceneCase& scene, const std::string& into)
+{
+    const std::uint8_t code = facts::speciesCode(into);
+    scene.received.species = species(scene.recipe.release, code, facts::dexNumber(into), listName(into));
+    scene.received.evolves = true;
+    scene.received.text = "evolves into " + scene.received.species->gameName + " at once";
+}
+
+SceneCase nicknamedAsItsSpecies()
+{
+    SceneCase scene = offering("a GRAVELER named GRAVELER is a GOLEM named GOLEM", "en red 1.0", "GRAVELER");
+    const facts::ReleaseFacts& known = facts::find(scene.recipe.release);
+    Bytes name(known.records.front().bytes.size() - 3, 0x50);
+    const Bytes graveler = english("GRAVELER");
+    std::copy(graveler.begin(), graveler.end(), name.begin());
+    scene.recipe.name = name;
+    evolvesInto(scene, "GOLEM");
+    scene.received.nickname = "GOLEM";
+    return scene;
+}
+
+// The offered species' evolution entries at an address past the bank
+// window: the game's check passes, and the entries cannot be read.
+SceneCase evolutionsOutsideTheBank()
+{
+    SceneCase scene = offering("a GRAVELER whose evolution entries lie outside their bank", "en blue 1.0", "GRAVELER");
+    const facts::GameImage& image = built(scene.recipe.release);
+    const rom::Offset pointer = image.layout.evolutionPointers + 2 * (facts::speciesCode("GRAVELER") - 1);
+    scene.recipe.changes = {{pointer, {0x00, 0x90}}};
+    scene.received = {std::nullopt, "", false, std::string(rom::problemText(ReadProblem::OutsideImage))};
+    return scene;
+}
+
 std::vector<SceneCase> makeCases()
 {
-    return {setChosenOverStored(), rowsPickedAndSetChosen(), codeWithoutRow(),        keptValue(std::nullopt),
-            keptValue(1),          sentenceWithDecimalPoint(), voicedKana(),          textsOutsideTheImage(),
-            noFont()};
+    SceneCase englishGraveler = offering("English GRAVELER evolves into GOLEM", "en red 1.0", "GRAVELER");
+    evolvesInto(englishGraveler, "GOLEM");
+    SceneCase yellowKadabra = offering("Yellow KADABRA evolves into ALAKAZAM", "en yellow 1.0", "KADABRA");
+    evolvesInto(yellowKadabra, "ALAKAZAM");
+    return {setChosenOverStored(),
+            rowsPickedAndSetChosen(),
+            codeWithoutRow(),
+            keptValue(std::nullopt),
+            keptValue(1),
+            sentenceWithDecimalPoint(),
+            voicedKana(),
+            textsOutsideTheImage(),
+            noFont(),
+            englishGraveler,
+            offering("English KADABRA stays a KADABRA", "en blue 1.0", "KADABRA"),
+            yellowKadabra,
+            offering("French GRAVELER stays a GRAVELER", "fr red 1.0", "GRAVELER"),
+            nicknamedAsItsSpecies(),
+            evolutionsOutsideTheBank()};
 }
 
 // ---- JSON, written by hand: the support library builds for the browser too.
@@ -491,6 +592,13 @@ std::string textJson(const ExpectedText& expected, std::string_view caption)
     return json + "]}";
 }
 
+std::string receivedJson(const ExpectedReceived& received)
+{
+    std::string species = received.species ? speciesJson(*received.species) : "null";
+    return "{\"species\": " + species + ", \"nickname\": " + jsonString(received.nickname) +
+           ", \"evolves\": " + (received.evolves ? "true" : "false") + ", \"text\": " + jsonString(received.text) + "}";
+}
+
 std::string caseJson(const SceneCase& scene, std::size_t index)
 {
     const Recipe& recipe = scene.recipe;
@@ -508,7 +616,7 @@ std::string caseJson(const SceneCase& scene, std::size_t index)
         json += std::string(at ? ", " : "") + "{\"value\": " + std::to_string(option.value) +
                 ", \"name\": " + jsonString(option.name) + ", \"writable\": " + (option.writable ? "true" : "false") + "}";
     }
-    json += "]},\n  \"texts\": [";
+    json += "]},\n  \"received\": " + receivedJson(scene.received) + ",\n  \"texts\": [";
     for (std::size_t kind = 0; kind < scene.texts.size(); ++kind) {
         json += std::string(kind ? ",\n    " : "\n    ") + textJson(scene.texts[kind], rom::kTradeTextCaptions[kind]);
     }

@@ -88,6 +88,18 @@ struct ExpectedText {
     std::vector<ExpectedCell> cells;
 };
 
+// What the player receives after the trade: the offered species, evolved
+// where the release's game evolves it, and its name then; or, where that
+// cannot be told, nothing but what a face says in its place.
+struct ExpectedReceived {
+    std::optional<ExpectedSpecies> species; // none: it cannot be told
+    std::string nickname;
+    bool evolves = false;
+    // What a face says beside the offered Pokémon: "evolves into GOLEM at
+    // once", nothing, or why it cannot be told.
+    std::string text;
+};
+
 struct SceneCase {
     std::string name;
     Recipe recipe;
@@ -97,6 +109,7 @@ struct SceneCase {
     std::vector<ExpectedOption> options;
     std::size_t current = 0;
     std::array<ExpectedText, 5> texts; // in TradeTextKind order
+    ExpectedReceived received;
 };
 
 const std::vector<SceneCase>& sceneCases();
